@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Ravelo needs to build, run and test.
+set -euo pipefail
+PACOTES=(cmake ninja-build g++ pkg-config
+         qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+         libsqlite3-dev libssl-dev
+         python3 xvfb xauth fonts-dejavu-core)
+faltam=()
+for p in "${PACOTES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltam+=("$p")
+done
+[ ${#faltam[@]} -eq 0 ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Instalando: ${faltam[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${faltam[@]}"

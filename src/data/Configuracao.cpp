@@ -1,0 +1,82 @@
+#include "data/Configuracao.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace configuracao {
+
+namespace {
+
+QString& arquivoEscolhido() {
+    static QString caminho;
+    return caminho;
+}
+
+QString valor(const QString& chave, const QString& padrao) {
+    const QString v = abre()->value(chave).toString();
+    return v.isEmpty() ? padrao : v;
+}
+
+} // namespace
+
+QString arquivo() {
+    if (!arquivoEscolhido().isEmpty())
+        return arquivoEscolhido();
+    const QString env = qEnvironmentVariable("RAVELO_CONFIG");
+    if (!env.isEmpty())
+        return env;
+    QString pasta = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (pasta.isEmpty())
+        pasta = QDir::homePath() + QStringLiteral("/.config");
+    return pasta + QStringLiteral("/Ravelo/Ravelo.ini");
+}
+
+void usaArquivo(const QString& caminho) {
+    arquivoEscolhido() = caminho;
+}
+
+std::unique_ptr<QSettings> abre() {
+    return std::make_unique<QSettings>(arquivo(), QSettings::IniFormat);
+}
+
+QString raizDados() {
+    return QDir::cleanPath(valor(QStringLiteral("Dados/Raiz"), QDir::homePath() + QStringLiteral("/Ravelo")));
+}
+
+QString pastaBanco() {
+    return QDir::cleanPath(valor(QStringLiteral("Dados/RAVELO"), raizDados() + QStringLiteral("/Banco")));
+}
+
+QString baseDownload() {
+    QString base = valor(QStringLiteral("Download/Base"), QStringLiteral("https://downloads.ravelo.com.br"));
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+int tempoLimiteDownloadMs() {
+    bool ok = false;
+    const int ms = abre()->value(QStringLiteral("Download/TempoLimiteMs")).toInt(&ok);
+    return ok && ms > 0 ? ms : 120000;
+}
+
+QString digestPrograma(const QString& nomeArquivo) {
+    return abre()->value(QStringLiteral("Digest/") + nomeArquivo).toString().trimmed().toLower();
+}
+
+QString emailSuporte() {
+    return valor(QStringLiteral("Suporte/Email"), QStringLiteral("suporte@ravelo.com.br"));
+}
+
+QString imagemMenu() {
+    return valor(QStringLiteral("MenuPrincipal/Imagem"), raizDados() + QStringLiteral("/Imagens/MenuRavelo.jpg"));
+}
+
+void grava(const QString& chave, const QString& v) {
+    auto s = abre();
+    s->setValue(chave, v);
+    s->sync();
+}
+
+} // namespace configuracao

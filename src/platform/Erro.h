@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// Errors raised by the application's own layers. The text is Portuguese and is
+// what the default error handler shows to the user.
+class Erro : public std::runtime_error {
+public:
+    explicit Erro(const QString& mensagem)
+        : std::runtime_error(mensagem.toStdString()), m_mensagem(mensagem) {}
+    const QString& mensagem() const { return m_mensagem; }
+
+private:
+    QString m_mensagem;
+};
+
+// The database rejected something (missing table, damaged file, bad statement).
+class ErroBanco : public Erro {
+public:
+    using Erro::Erro;
+};
+
+// A text could not be read as a number, a date or a time of day.
+class ErroConversao : public Erro {
+public:
+    using Erro::Erro;
+};

@@ -1,0 +1,180 @@
+#include "db/Connection.h"
+
+#include "Erro.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+QHash<QString, QString>& aliasFolders() {
+    static QHash<QString, QString> folders;
+    return folders;
+}
+
+QString freeName(const QString& path) {
+    return QStringLiteral("free:") + QFileInfo(path).absoluteFilePath();
+}
+
+sqlite3* handleOf(const QString& name) {
+    const QVariant v = Connection::database(name).driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        throw ErroBanco(QStringLiteral("Conexão %1 não é SQLite.").arg(name));
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+void pragma(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw ErroBanco(q.lastError().text());
+}
+
+QSqlDatabase openFile(const QString& name, const QString& file) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QString why = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw ErroBanco(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(file, why));
+    }
+    return db;
+}
+
+void dropConnection(const QString& name) {
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+QString Connection::databaseFile(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("Ravelo.sqlite"));
+}
+
+void Connection::openAlias(const QString& alias, const QString& folder,
+                           const Migrations& migrations) {
+    if (isOpen(alias))
+        closeAlias(alias);
+    const QString file = databaseFile(folder);
+    if (!QDir().mkpath(folder))
+        throw ErroBanco(QStringLiteral("Não foi possível criar a pasta do banco de dados %1.").arg(folder));
+    const QFileInfo info(file);
+    if (info.exists() && (!info.isFile() || !info.isReadable() || !info.isWritable()))
+        throw ErroBanco(
+            QStringLiteral("O banco de dados %1 não pode ser lido e gravado.").arg(file));
+
+    QSqlDatabase db = openFile(alias, file);
+    try {
+        // Reading the schema fails at once on a file that is not a database.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
+            throw ErroBanco(QStringLiteral("O arquivo %1 não é um banco de dados utilizável: %2")
+                                .arg(file, probe.lastError().text()));
+        probe.finish();
+        pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        pragma(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        aliasFolders().insert(alias, QFileInfo(folder).absoluteFilePath());
+        migrate(alias, migrations);
+    } catch (const ErroBanco& e) {
+        aliasFolders().remove(alias);
+        db = QSqlDatabase();
+        dropConnection(alias);
+        if (e.mensagem().contains(file))
+            throw;
+        throw ErroBanco(QStringLiteral("Banco de dados %1: %2").arg(file, e.mensagem()));
+    }
+}
+
+void Connection::closeAlias(const QString& alias) {
+    aliasFolders().remove(alias);
+    dropConnection(alias);
+}
+
+bool Connection::isOpen(const QString& name) {
+    return QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen();
+}
+
+QString Connection::folder(const QString& alias) {
+    return aliasFolders().value(alias);
+}
+
+QString Connection::freeTableConnection(const QString& path) {
+    const QString name = freeName(path);
+    if (!isOpen(name)) {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            throw ErroBanco(QStringLiteral("Não foi possível criar a pasta de %1.").arg(path));
+        QSqlDatabase db = openFile(name, QFileInfo(path).absoluteFilePath());
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+            const QString why = probe.lastError().text();
+            probe = QSqlQuery();
+            db = QSqlDatabase();
+            dropConnection(name);
+            throw ErroBanco(QStringLiteral("A tabela %1 não pode ser aberta: %2").arg(path, why));
+        }
+    }
+    return name;
+}
+
+void Connection::closeFreeTable(const QString& path) {
+    dropConnection(freeName(path));
+}
+
+QSqlDatabase Connection::database(const QString& name) {
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (!db.isValid() || !db.isOpen())
+        throw ErroBanco(QStringLiteral("A conexão %1 não está aberta.").arg(name));
+    return db;
+}
+
+void Connection::transaction(const QString& name, const std::function<void()>& work) {
+    QSqlDatabase db = database(name);
+    if (!db.transaction())
+        throw ErroBanco(db.lastError().text());
+    try {
+        work();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QString why = db.lastError().text();
+        db.rollback();
+        throw ErroBanco(why);
+    }
+}
+
+bool Connection::tableExists(const QString& name, const QString& table) {
+    QSqlQuery q(database(name));
+    q.prepare(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"));
+    q.addBindValue(table);
+    if (!q.exec())
+        throw ErroBanco(q.lastError().text());
+    return q.next();
+}
+
+void Connection::execScript(const QString& name, const QString& script) {
+    char* error = nullptr;
+    const QByteArray utf8 = script.toUtf8();
+    if (sqlite3_exec(handleOf(name), utf8.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(error ? error : "erro desconhecido");
+        sqlite3_free(error);
+        throw ErroBanco(why);
+    }
+}
+
+} // namespace db
