@@ -1,0 +1,7 @@
+#include "shell/Modulos.h"
+
+#include "shell/JanelaModulo.h"
+
+void registraModulos() {
+    // Position 0: client registry; the other positions follow as their windows arrive.
+}
