@@ -41,15 +41,18 @@ std::unique_ptr<QSettings> abre() {
 }
 
 QString raizDados() {
-    return QDir::cleanPath(valor(QStringLiteral("Dados/Raiz"), QDir::homePath() + QStringLiteral("/Ravelo")));
+    return QDir::cleanPath(
+        valor(QStringLiteral("Dados/Raiz"), QDir::homePath() + QStringLiteral("/Ravelo")));
 }
 
 QString pastaBanco() {
-    return QDir::cleanPath(valor(QStringLiteral("Dados/RAVELO"), raizDados() + QStringLiteral("/Banco")));
+    return QDir::cleanPath(
+        valor(QStringLiteral("Dados/RAVELO"), raizDados() + QStringLiteral("/Banco")));
 }
 
 QString baseDownload() {
-    QString base = valor(QStringLiteral("Download/Base"), QStringLiteral("https://downloads.ravelo.com.br"));
+    QString base =
+        valor(QStringLiteral("Download/Base"), QStringLiteral("https://downloads.ravelo.com.br"));
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;
@@ -70,7 +73,8 @@ QString emailSuporte() {
 }
 
 QString imagemMenu() {
-    return valor(QStringLiteral("MenuPrincipal/Imagem"), raizDados() + QStringLiteral("/Imagens/MenuRavelo.jpg"));
+    return valor(QStringLiteral("MenuPrincipal/Imagem"),
+                 raizDados() + QStringLiteral("/Imagens/MenuRavelo.jpg"));
 }
 
 void grava(const QString& chave, const QString& v) {

@@ -14,13 +14,13 @@ QString arquivo();
 void usaArquivo(const QString& caminho);
 std::unique_ptr<QSettings> abre();
 
-QString raizDados();                       // default ~/Ravelo
-QString pastaBanco();                      // folder of the alias "RAVELO"
-QString baseDownload();                    // scheme and host of the download server
-int tempoLimiteDownloadMs();               // transfer ends after this long without data
+QString raizDados();                                // default ~/Ravelo
+QString pastaBanco();                               // folder of the alias "RAVELO"
+QString baseDownload();                             // scheme and host of the download server
+int tempoLimiteDownloadMs();                        // transfer ends after this long without data
 QString digestPrograma(const QString& nomeArquivo); // expected SHA-256, hex
 QString emailSuporte();
-QString imagemMenu();                      // picture of the main window
+QString imagemMenu(); // picture of the main window
 
 void grava(const QString& chave, const QString& valor);
 

@@ -53,7 +53,8 @@ int importaCep(const QString& uf, const QString& arquivoCsv) {
         throw Erro(QStringLiteral("UF inválida: '%1' (use duas letras maiúsculas).").arg(uf));
     QFile arquivo(arquivoCsv);
     if (!arquivo.open(QIODevice::ReadOnly))
-        throw Erro(QStringLiteral("Não foi possível ler %1: %2").arg(arquivoCsv, arquivo.errorString()));
+        throw Erro(
+            QStringLiteral("Não foi possível ler %1: %2").arg(arquivoCsv, arquivo.errorString()));
     QByteArray bytes = arquivo.readAll();
     QString texto;
     {
@@ -77,7 +78,8 @@ int importaCep(const QString& uf, const QString& arquivoCsv) {
                            "CREATE INDEX %1_Cep ON %1 (Cep);")
                 .arg(tabela));
         QSqlQuery q(db::Connection::database(kAliasRavelo));
-        if (!q.prepare(QStringLiteral("INSERT INTO %1 (Cep, Logradouro, Bairro, Cidade) VALUES (?, ?, ?, ?)")
+        if (!q.prepare(QStringLiteral(
+                           "INSERT INTO %1 (Cep, Logradouro, Bairro, Cidade) VALUES (?, ?, ?, ?)")
                            .arg(tabela)))
             throw ErroBanco(q.lastError().text());
         const QStringList todas = texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
@@ -85,22 +87,27 @@ int importaCep(const QString& uf, const QString& arquivoCsv) {
             const QString linha = todas[n];
             if (linha.trimmed().isEmpty())
                 continue;
-            const QChar sep = linha.count(QLatin1Char(';')) >= 3 ? QLatin1Char(';') : QLatin1Char(',');
+            const QChar sep =
+                linha.count(QLatin1Char(';')) >= 3 ? QLatin1Char(';') : QLatin1Char(',');
             bool ok = false;
             QStringList c = campos(linha, sep, &ok);
             const QString erro = QStringLiteral("%1, linha %2: ").arg(arquivoCsv).arg(n + 1);
             if (!ok)
                 throw Erro(erro + QStringLiteral("aspas sem fechamento."));
             if (c.size() != 4)
-                throw Erro(erro + QStringLiteral("esperados 4 campos (cep, logradouro, bairro, cidade), "
-                                                 "encontrados %1.").arg(c.size()));
+                throw Erro(erro +
+                           QStringLiteral("esperados 4 campos (cep, logradouro, bairro, cidade), "
+                                          "encontrados %1.")
+                               .arg(c.size()));
             QString cep = c[0];
             cep.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
             static const QRegularExpression oitoDigitos(QStringLiteral("^\\d{8}$"));
             if (!oitoDigitos.match(cep).hasMatch()) {
-                if (linhas == 0 && n == 0 && !cep.contains(QRegularExpression(QStringLiteral("\\d"))))
+                if (linhas == 0 && n == 0 &&
+                    !cep.contains(QRegularExpression(QStringLiteral("\\d"))))
                     continue; // a header line
-                throw Erro(erro + QStringLiteral("CEP inválido '%1' (são oito dígitos).").arg(c[0]));
+                throw Erro(erro +
+                           QStringLiteral("CEP inválido '%1' (são oito dígitos).").arg(c[0]));
             }
             q.addBindValue(cep.toLongLong());
             q.addBindValue(c[1]);

@@ -17,8 +17,7 @@ void abreBancoRavelo() {
 }
 
 TMD::TMD(QObject* parent)
-    : QObject(parent),
-      TbOrcamento(nullptr, QStringLiteral("Orcamento")),
+    : QObject(parent), TbOrcamento(nullptr, QStringLiteral("Orcamento")),
       TbOrcServicos(nullptr, QStringLiteral("OrcamentoServicos")),
       TbOrcServExec(nullptr, QStringLiteral("OrcamentoServicoExec")),
       TbOrcMatUtil(nullptr, QStringLiteral("OrcamentoMatUtilizado")),

@@ -18,21 +18,51 @@ private slots:
         QTest::addColumn<QString>("separador");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("a;b 1") << 1 << ";" << "a;b" << "a";
-        QTest::newRow("a;b 2") << 2 << ";" << "a;b" << "b";
-        QTest::newRow("a;b 3") << 3 << ";" << "a;b" << "";
-        QTest::newRow("a;;b vazio no meio") << 2 << ";" << "a;;b" << "";
-        QTest::newRow("a;;b 3") << 3 << ";" << "a;;b" << "b";
-        QTest::newRow("a; um item so") << 2 << ";" << "a;" << "";
-        QTest::newRow("a; 1") << 1 << ";" << "a;" << "a";
-        QTest::newRow("dois-pontos antes") << 1 << ":" << "PC01:192.168.0.1" << "PC01";
-        QTest::newRow("sem dois-pontos") << 1 << ":" << "PC01" << "PC01";
-        QTest::newRow("sem ; pos 2") << 2 << ";" << "texto" << "";
-        QTest::newRow("quebra de linha separa") << 2 << ";" << "a\r\nb;c" << "b";
-        QTest::newRow("LF sozinho") << 2 << ";" << "a\nb" << "b";
-        QTest::newRow("texto vazio") << 1 << ";" << "" << "";
-        QTest::newRow("separador sem caixa") << 2 << "x" << "aXb" << "b";
-        QTest::newRow("separador de varios") << 2 << "::" << "a::b::c" << "b";
+        QTest::newRow("a;b 1") << 1 << ";"
+                               << "a;b"
+                               << "a";
+        QTest::newRow("a;b 2") << 2 << ";"
+                               << "a;b"
+                               << "b";
+        QTest::newRow("a;b 3") << 3 << ";"
+                               << "a;b"
+                               << "";
+        QTest::newRow("a;;b vazio no meio") << 2 << ";"
+                                            << "a;;b"
+                                            << "";
+        QTest::newRow("a;;b 3") << 3 << ";"
+                                << "a;;b"
+                                << "b";
+        QTest::newRow("a; um item so") << 2 << ";"
+                                       << "a;"
+                                       << "";
+        QTest::newRow("a; 1") << 1 << ";"
+                              << "a;"
+                              << "a";
+        QTest::newRow("dois-pontos antes") << 1 << ":"
+                                           << "PC01:192.168.0.1"
+                                           << "PC01";
+        QTest::newRow("sem dois-pontos") << 1 << ":"
+                                         << "PC01"
+                                         << "PC01";
+        QTest::newRow("sem ; pos 2") << 2 << ";"
+                                     << "texto"
+                                     << "";
+        QTest::newRow("quebra de linha separa") << 2 << ";"
+                                                << "a\r\nb;c"
+                                                << "b";
+        QTest::newRow("LF sozinho") << 2 << ";"
+                                    << "a\nb"
+                                    << "b";
+        QTest::newRow("texto vazio") << 1 << ";"
+                                     << ""
+                                     << "";
+        QTest::newRow("separador sem caixa") << 2 << "x"
+                                             << "aXb"
+                                             << "b";
+        QTest::newRow("separador de varios") << 2 << "::"
+                                             << "a::b::c"
+                                             << "b";
     }
     void extraiCampo() {
         QFETCH(int, posicao);
@@ -105,12 +135,18 @@ private slots:
     void removeSinais_data() {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("cpf") << "529.982.247-25" << "52998224725";
-        QTest::newRow("cep") << "01.310-100" << "01310100";
-        QTest::newRow("cnpj") << "11.222.333/0001-81" << "11222333000181";
-        QTest::newRow("mascara vazia") << "___.___.___-__" << "";
-        QTest::newRow("parenteses ficam") << "(ABC)+" << "(ABC)+";
-        QTest::newRow("todos os treze") << ",;^~\u00B4`_\\.-/: X" << "X";
+        QTest::newRow("cpf") << "529.982.247-25"
+                             << "52998224725";
+        QTest::newRow("cep") << "01.310-100"
+                             << "01310100";
+        QTest::newRow("cnpj") << "11.222.333/0001-81"
+                              << "11222333000181";
+        QTest::newRow("mascara vazia") << "___.___.___-__"
+                                       << "";
+        QTest::newRow("parenteses ficam") << "(ABC)+"
+                                          << "(ABC)+";
+        QTest::newRow("todos os treze") << ",;^~\u00B4`_\\.-/: X"
+                                        << "X";
     }
     void removeSinais() {
         QFETCH(QString, texto);
@@ -192,7 +228,8 @@ private slots:
             QVERIFY2(!MD->Query1.active(), uf);
         }
         // Not a whole number, with the state's table present: a conversion error.
-        QVERIFY_THROWS_EXCEPTION(ErroConversao, BuscaCep(QStringLiteral("SP"), QStringLiteral("01310-100")));
+        QVERIFY_THROWS_EXCEPTION(ErroConversao,
+                                 BuscaCep(QStringLiteral("SP"), QStringLiteral("01310-100")));
         QVERIFY(!MD->Query1.active());
     }
 

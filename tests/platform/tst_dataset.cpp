@@ -1,4 +1,597 @@
+#include "Ambiente.h"
 #include "Principal.h"
-class TesteDataSet : public QObject { Q_OBJECT };
+
+#include "Erro.h"
+#include "data/MD.h"
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "db/Table.h"
+#include "ui/DataSetModel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+using db::DataSet;
+using db::Query;
+using db::Table;
+
+namespace {
+
+// Adds clients named after `nomes` through the data set, returning their codes.
+QVector<int> insereClientes(Query& q, const QStringList& nomes) {
+    QVector<int> codigos;
+    for (const QString& n : nomes) {
+        q.append();
+        q.fieldByName("Nome").setString(n);
+        q.post();
+        codigos << q.fieldByName("CodCliente").asInteger();
+    }
+    return codigos;
+}
+
+Query* clientes(const QString& sql = QStringLiteral("SELECT * FROM CadClientes")) {
+    MD->QyCadClientes.clearSql();
+    MD->QyCadClientes.addSql(sql);
+    MD->QyCadClientes.open();
+    return &MD->QyCadClientes;
+}
+
+QStringList nomesDoInicioAoFim(DataSet& ds) {
+    QStringList r;
+    ds.first();
+    while (!ds.eof()) {
+        r << ds.fieldByName("Nome").asString();
+        ds.next();
+    }
+    return r;
+}
+
+} // namespace
+
+class TesteDataSet : public QObject {
+    Q_OBJECT
+private slots:
+    void marcadoresDeInicioEFim() {
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        QVERIFY(q.isEmpty());
+        QVERIFY(q.bof());
+        QVERIFY(q.eof());
+        insereClientes(q, {"ANA", "BIA", "CAIO"});
+        q.close();
+        q.open();
+        // Just opened: at the beginning, not at the end.
+        QVERIFY(q.bof());
+        QVERIFY(!q.eof());
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("ANA"));
+        q.prior(); // a move before the first row keeps BOF and stays
+        QVERIFY(q.bof());
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("ANA"));
+        q.next();
+        QVERIFY(!q.bof());
+        q.next();
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("CAIO"));
+        QVERIFY(!q.eof()); // on the last row, EOF only after trying to go past it
+        q.next();
+        QVERIFY(q.eof());
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("CAIO"));
+        q.last();
+        QVERIFY(q.eof());
+        q.prior();
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("BIA"));
+        QVERIFY(!q.eof() && !q.bof());
+        QCOMPARE(q.recordCount(), 3);
+    }
+
+    void codigoAutomaticoLidoAposGravarENuncaReusado() {
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        const QVector<int> c = insereClientes(q, {"ANA", "BIA"});
+        QCOMPARE(c, (QVector<int>{1, 2}));
+        q.last();
+        q.deleteRecord();
+        const QVector<int> d = insereClientes(q, {"CAIO"});
+        QCOMPARE(d.first(), 3);
+        // The same holds for quote numbers.
+        MD->TbOrcamento.open();
+        MD->TbOrcamento.append();
+        MD->TbOrcamento.fieldByName("CodCliente").setInteger(1);
+        MD->TbOrcamento.post();
+        QCOMPARE(MD->TbOrcamento.fieldByName("NumeroOrc").asInteger(), 1);
+    }
+
+    void abrirOQueJaEstaAbertoNaoMuda() {
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        insereClientes(q, {"ANA", "BIA", "CAIO"});
+        q.first();
+        q.next();
+        q.open();
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("BIA"));
+    }
+
+    void locate() {
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        const QVector<int> c = insereClientes(q, {"ANA", "BIA", "CAIO", "ANA"});
+        q.first();
+        q.next();
+        QVERIFY(!q.locate("CodCliente", 999));
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("BIA")); // did not move
+        QVERIFY(q.locate("CodCliente", c[2]));
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("CAIO"));
+        // Exact: letter case matters, and the first match in order is taken.
+        QVERIFY(!q.locate("Nome", "ana"));
+        QVERIFY(q.locate("Nome", "ANA"));
+        QCOMPARE(q.fieldByName("CodCliente").asInteger(), c[0]);
+        // Moving on from a located row continues in the set's order.
+        q.next();
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("BIA"));
+        // Two fields.
+        QVERIFY(q.locate({"Nome", "CodCliente"}, {"ANA", c[3]}));
+        QCOMPARE(q.fieldByName("CodCliente").asInteger(), c[3]);
+        QVERIFY(!q.locate({"Nome", "CodCliente"}, {"BIA", c[3]}));
+        // A code given as text is compared as a number.
+        QVERIFY(q.locate("CodCliente", QString::number(c[1])));
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("BIA"));
+        QVERIFY_THROWS_EXCEPTION(ErroBanco, q.locate("NaoExiste", 1));
+    }
+
+    void excluirTornaAtualOSeguinteOuOAnterior() {
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        insereClientes(q, {"ANA", "BIA", "CAIO"});
+        q.first();
+        q.next();
+        q.deleteRecord();
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("CAIO"));
+        q.deleteRecord(); // the last one: the previous becomes current
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("ANA"));
+        q.deleteRecord();
+        QVERIFY(q.isEmpty());
+        QVERIFY(q.eof() && q.bof());
+        QVERIFY_THROWS_EXCEPTION(ErroBanco, q.deleteRecord());
+    }
+
+    void editarTabelaVaziaInsereAPrimeiraLinha() {
+        Ambiente amb;
+        amb.abreMD();
+        Table& t = MD->TbConfigBackup;
+        t.open();
+        QVERIFY(t.isEmpty());
+        t.edit();
+        t.fieldByName("FrequenciaBackup").setString(QStringLiteral("TERÇA"));
+        t.fieldByName("HoraBackup").setString(QStringLiteral("18:00"));
+        t.fieldByName("DataBackup").setString(QStringLiteral("16/12/2026"));
+        t.post();
+        t.close();
+        t.open();
+        QCOMPARE(t.recordCount(), 1);
+        QCOMPARE(t.fieldByName("FrequenciaBackup").asString(), QStringLiteral("TERÇA"));
+        QCOMPARE(t.fieldByName("HoraBackup").asTime(), QTime(18, 0));
+        QCOMPARE(t.fieldByName("HoraBackup").asString(), QStringLiteral("18:00:00"));
+        QCOMPARE(t.fieldByName("DataBackup").asDate(), QDate(2026, 12, 16));
+        QCOMPARE(t.fieldByName("DataBackup").asString(), QStringLiteral("16/12/2026"));
+        // A second edit changes the one row.
+        t.edit();
+        t.fieldByName("HoraBackup").clear();
+        t.post();
+        QCOMPARE(t.recordCount(), 1);
+        QVERIFY(t.fieldByName("HoraBackup").isNull());
+        QCOMPARE(t.fieldByName("HoraBackup").asString(), QString());
+    }
+
+    void conversoes_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("lido"); // empty: a conversion error is expected
+        QTest::newRow("inteiro") << "CodCliente"
+                                 << "42"
+                                 << "42";
+        QTest::newRow("inteiro com brancos") << "CodCliente"
+                                             << " 42 "
+                                             << "42";
+        QTest::newRow("inteiro com hifen") << "CodCliente"
+                                           << "4-2"
+                                           << "";
+        QTest::newRow("inteiro com letra") << "CodCliente"
+                                           << "4A"
+                                           << "";
+        QTest::newRow("real com virgula") << "TotalGeral"
+                                          << "1234,5"
+                                          << "1234,5";
+        QTest::newRow("real inteiro") << "TotalGeral"
+                                      << "10"
+                                      << "10";
+        QTest::newRow("real texto") << "TotalGeral"
+                                    << "abc"
+                                    << "";
+        QTest::newRow("data") << "DataOrc"
+                              << "29/02/2024"
+                              << "29/02/2024";
+        QTest::newRow("data invalida") << "DataOrc"
+                                       << "31/02/2024"
+                                       << "";
+        QTest::newRow("data texto") << "DataOrc"
+                                    << "amanhã"
+                                    << "";
+        QTest::newRow("texto truncado")
+            << "Nome" << QString(60, QLatin1Char('A')) << QString(54, QLatin1Char('A'));
+    }
+    void conversoes() {
+        QFETCH(QString, campo);
+        QFETCH(QString, texto);
+        QFETCH(QString, lido);
+        Ambiente amb;
+        amb.abreMD();
+        Table& t = MD->TbOrcamento;
+        t.open();
+        t.append();
+        if (lido.isEmpty()) {
+            try {
+                t.fieldByName(campo).setString(texto);
+                QFAIL("conversion accepted");
+            } catch (const ErroConversao& e) {
+                QVERIFY2(e.mensagem().contains(texto.trimmed()), qPrintable(e.mensagem()));
+            }
+            t.cancel();
+            QVERIFY(t.isEmpty());
+            return;
+        }
+        t.fieldByName(campo).setString(texto);
+        t.post();
+        QCOMPARE(t.fieldByName(campo).asString(), lido);
+    }
+
+    void textoLidoComoNumeroDaErroDeConversao() {
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        q.append();
+        q.fieldByName("Nome").setString("ANA");
+        q.fieldByName("Cep").setString("01310-100");
+        q.post();
+        QVERIFY_THROWS_EXCEPTION(ErroConversao, q.fieldByName("Cep").asInteger());
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("ANA"));
+    }
+
+    void escreverForaDeEdicaoFalha() {
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        insereClientes(q, {"ANA"});
+        QVERIFY_THROWS_EXCEPTION(ErroBanco, q.fieldByName("Nome").setString("X"));
+        QVERIFY_THROWS_EXCEPTION(ErroBanco, q.post());
+        q.close();
+        QVERIFY_THROWS_EXCEPTION(ErroBanco, q.append());
+    }
+
+    void mudarDeLinhaGravaAEdicao() {
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        insereClientes(q, {"ANA", "BIA"});
+        q.first();
+        q.edit();
+        q.fieldByName("Nome").setString("ANA MARIA");
+        q.next();
+        QCOMPARE(nomesDoInicioAoFim(q), (QStringList{"ANA MARIA", "BIA"}));
+        // Closing drops an unposted edit.
+        q.first();
+        q.edit();
+        q.fieldByName("Nome").setString("PERDIDO");
+        q.close();
+        q.open();
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("ANA MARIA"));
+    }
+
+    void consultaComParametro() {
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        insereClientes(q, {"SILVA", "SILVEIRA", "SOUZA", "100% MOVEIS", "A_B", "AXB"});
+        Query& busca = MD->Query1;
+        const auto nomes = [&](const QString& padrao) {
+            busca.clearSql();
+            busca.addSql("SELECT * FROM CadClientes WHERE Nome Like :Par0");
+            busca.setPar0(padrao);
+            busca.open();
+            return nomesDoInicioAoFim(busca);
+        };
+        QCOMPARE(nomes("SIL%"), (QStringList{"SILVA", "SILVEIRA"}));
+        QCOMPARE(nomes("sil%"), (QStringList{"SILVA", "SILVEIRA"}));
+        // The parameter is data: a quote in it changes nothing in the statement.
+        QCOMPARE(nomes("' OR 1=1 --%"), QStringList());
+        // % and _ act as wildcards of the comparison.
+        QCOMPARE(nomes("A_B%"), (QStringList{"A_B", "AXB"}));
+        QCOMPARE(nomes("%MOVEIS%"), (QStringList{"100% MOVEIS"}));
+
+        busca.clearSql();
+        busca.addSql("SELECT * FROM CadClientes WHERE (CodCliente) = :Par0");
+        busca.setPar0(3);
+        busca.open();
+        QCOMPARE(busca.recordCount(), 1);
+        QCOMPARE(busca.fieldByName("Nome").asString(), QStringLiteral("SOUZA"));
+
+        // Statements are executed; the rows go away.
+        Query apaga;
+        apaga.setSql({"DELETE FROM CadClientes", "WHERE", "(CodCliente) = :Par0"});
+        apaga.setPar0(3);
+        QCOMPARE(apaga.execSql(), 1);
+        busca.close();
+        busca.open();
+        QVERIFY(busca.isEmpty());
+
+        // Errors of the engine carry its text.
+        Query ruim;
+        ruim.setSql({"SELECT * FROM TabelaQueNaoExiste"});
+        try {
+            ruim.open();
+            QFAIL("opened a missing table");
+        } catch (const ErroBanco& e) {
+            QVERIFY2(e.mensagem().contains("TabelaQueNaoExiste"), qPrintable(e.mensagem()));
+        }
+        ruim.setSql({"DELETE FROM CadClientes WHERE Nome = :Outro"});
+        QVERIFY_THROWS_EXCEPTION(ErroBanco, ruim.execSql());
+    }
+
+    void linhasDeConsultaAoVivoVaoParaATabela() {
+        Ambiente amb;
+        amb.abreMD();
+        Query& end = MD->QyCadClientesEnd;
+        end.setSql({"SELECT * FROM CadClientesEnd WHERE (CodCliente) = :Par0"});
+        end.setPar0(7);
+        end.open();
+        end.append();
+        end.fieldByName("CodCliente").setInteger(7);
+        end.fieldByName("UF").setString("SP");
+        end.post();
+        end.append();
+        end.fieldByName("CodCliente").setInteger(8); // another client's row
+        end.fieldByName("UF").setString("RJ");
+        end.post();
+        end.close();
+        end.open();
+        QCOMPARE(end.recordCount(), 1);
+        QCOMPARE(end.fieldByName("UF").asString(), QStringLiteral("SP"));
+        QSqlQuery direto(db::Connection::database(kAliasRavelo));
+        QVERIFY(direto.exec("SELECT COUNT(*) FROM CadClientesEnd"));
+        QVERIFY(direto.next());
+        QCOMPARE(direto.value(0).toInt(), 2);
+    }
+
+    void consultaSomenteLeitura() {
+        Ambiente amb;
+        amb.abreMD();
+        insereClientes(*clientes(), {"ANA", "BIA"});
+        Query q;
+        q.setSql({"SELECT COUNT(*) AS Total FROM CadClientes"});
+        q.open();
+        QVERIFY(!q.isLive());
+        QCOMPARE(q.fieldByName("Total").asInteger(), 2);
+        QVERIFY_THROWS_EXCEPTION(ErroBanco, q.edit());
+    }
+
+    // Rows come by pages; walking the whole set in both directions must meet
+    // every row once, in order, also with repeated and empty ordering values.
+    void paginacao_data() {
+        QTest::addColumn<QString>("ordem");
+        QTest::addColumn<bool>("decrescente");
+        QTest::newRow("ordem da tabela") << QString() << false;
+        QTest::newRow("por NumeroLanc") << "NumeroLanc" << false;
+        QTest::newRow("por NumeroLanc DESC") << "NumeroLanc DESC" << true;
+    }
+    void paginacao() {
+        QFETCH(QString, ordem);
+        QFETCH(bool, decrescente);
+        Ambiente amb;
+        amb.abreMD();
+        Table& t = MD->TbOrcServExec;
+        t.open();
+        const int total = 300;
+        QVector<QPair<QVariant, int>> esperado; // (NumeroLanc, id of insertion)
+        db::Connection::transaction(kAliasRavelo, [&] {
+            for (int i = 0; i < total; ++i) {
+                t.append();
+                t.fieldByName("NumeroOrc").setInteger(1);
+                // Many repeats, some empty values, inserted out of order.
+                const QVariant lanc = i % 37 == 0 ? QVariant() : QVariant((i * 7) % 50);
+                if (!lanc.isNull())
+                    t.fieldByName("NumeroLanc").setInteger(lanc.toInt());
+                t.fieldByName("ServicoExec").setString(QString::number(i));
+                t.post();
+                esperado.push_back({lanc, i});
+            }
+        });
+        if (!ordem.isEmpty()) {
+            std::stable_sort(esperado.begin(), esperado.end(), [&](const auto& a, const auto& b) {
+                // NULL comes first ascending, last descending; ties by insertion.
+                const int va = a.first.isNull() ? -1 : a.first.toInt();
+                const int vb = b.first.isNull() ? -1 : b.first.toInt();
+                return decrescente ? va > vb : va < vb;
+            });
+        }
+        QStringList ordemEsperada;
+        for (const auto& e : esperado)
+            ordemEsperada << QString::number(e.second);
+
+        Query q;
+        q.setSql({"SELECT *", "FROM OrcamentoServicoExec", "WHERE", "(NumeroOrc) = :Par0"});
+        if (!ordem.isEmpty())
+            q.addSql("Order By " + ordem);
+        q.setPar0(1);
+        q.open();
+        QStringList adiante;
+        while (!q.eof()) {
+            adiante << q.fieldByName("ServicoExec").asString();
+            q.next();
+        }
+        QCOMPARE(adiante, ordemEsperada);
+        QStringList atras;
+        q.last();
+        while (!q.bof()) {
+            atras.prepend(q.fieldByName("ServicoExec").asString());
+            q.prior();
+        }
+        QCOMPARE(atras, ordemEsperada);
+        QCOMPARE(q.recordCount(), total);
+
+        // The view model reads the same rows a page at a time.
+        DataSetModel modelo(&q, {{"ServicoExec", "Serviço"}});
+        while (modelo.canFetchMore({}))
+            modelo.fetchMore({});
+        QCOMPARE(modelo.rowCount(), total);
+        for (int i : {0, 99, 100, 201, total - 1})
+            QCOMPARE(modelo.data(modelo.index(i, 0), Qt::DisplayRole).toString(), ordemEsperada[i]);
+        q.locate("ServicoExec", ordemEsperada[250]);
+        QCOMPARE(modelo.linhaAtual(), 250);
+        modelo.tornaAtual(17);
+        QCOMPARE(q.fieldByName("ServicoExec").asString(), ordemEsperada[17]);
+    }
+
+    void excluirNaBordaDaPagina() {
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        QStringList nomes;
+        for (int i = 0; i < 130; ++i)
+            nomes << QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0'));
+        db::Connection::transaction(kAliasRavelo, [&] { insereClientes(q, nomes); });
+        q.close();
+        q.open();
+        for (int i = 0; i < 63; ++i) // last row of the first page
+            q.next();
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("C063"));
+        q.deleteRecord();
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("C064"));
+        q.prior();
+        QCOMPARE(q.fieldByName("Nome").asString(), QStringLiteral("C062"));
+    }
+
+    void transacaoTudoOuNada() {
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        insereClientes(q, {"ANA"});
+        try {
+            db::Connection::transaction(kAliasRavelo, [&] {
+                insereClientes(q, {"BIA"});
+                Query ruim;
+                ruim.setSql({"DELETE FROM TabelaQueNaoExiste"});
+                ruim.execSql();
+            });
+            QFAIL("no error");
+        } catch (const ErroBanco&) {
+        }
+        q.close();
+        q.open();
+        QCOMPARE(nomesDoInicioAoFim(q), QStringList{"ANA"});
+    }
+
+    void tabelaLivre() {
+        Ambiente amb;
+        const QString caminho = amb.raiz() + QStringLiteral("/TMP/OrcMatUtil.tmp");
+        {
+            Table t;
+            t.setFreeTablePath(caminho);
+            QVERIFY(!t.exists());
+            t.createTable({{"NumeroLanc", db::FieldType::Integer},
+                           {"MaterialUtil", db::FieldType::Text, 120},
+                           {"Quantidade", db::FieldType::Float},
+                           {"Valor", db::FieldType::Float}},
+                          {{"OrcMatUtil", {"NumeroLanc"}}});
+            QVERIFY(t.exists());
+            t.open();
+            for (int i = 1; i <= 3; ++i) {
+                t.append();
+                t.fieldByName("NumeroLanc").setInteger(i);
+                t.fieldByName("MaterialUtil").setString(QStringLiteral("ITEM %1").arg(i));
+                t.fieldByName("Quantidade").setString("2,5");
+                t.fieldByName("Valor").setString("10,25");
+                t.post();
+            }
+            t.close();
+        }
+        Table t;
+        t.setFreeTablePath(caminho);
+        t.open();
+        QCOMPARE(t.recordCount(), 3);
+        t.last();
+        QCOMPARE(t.fieldByName("MaterialUtil").asString(), QStringLiteral("ITEM 3"));
+        QCOMPARE(t.fieldByName("Quantidade").asFloat(), 2.5);
+        QCOMPARE(t.fieldByName("Valor").asString(), QStringLiteral("10,25"));
+        t.deleteTable();
+        QVERIFY(!QFileInfo::exists(caminho));
+        QVERIFY(!QFileInfo::exists(caminho + "-journal"));
+        QVERIFY_THROWS_EXCEPTION(ErroBanco, t.open());
+    }
+
+    void arquivoDeBancoInutilizavel() {
+        Ambiente amb;
+        QDir().mkpath(amb.pastaBanco());
+        const QString arquivo = db::Connection::databaseFile(amb.pastaBanco());
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray lixo(4096, 'x');
+        f.write(lixo);
+        f.close();
+        try {
+            amb.abreMD();
+            QFAIL("opened a damaged file");
+        } catch (const ErroBanco& e) {
+            QVERIFY2(e.mensagem().contains(arquivo), qPrintable(e.mensagem()));
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), lixo); // never overwritten
+    }
+
+    void esquemaAvancaSemPerderLinhas() {
+        Ambiente amb;
+        amb.abreMD();
+        insereClientes(*clientes(), {"ANA", "BIA"});
+        amb.fechaMD();
+        db::Migrations m = db::loadMigrations(QStringLiteral(":/migracoes"));
+        QVERIFY(!m.isEmpty());
+        const int versao = m.last().number;
+        m.push_back({versao + 1, "ALTER TABLE CadClientes ADD COLUMN Apelido VARCHAR(20);"});
+        db::Connection::openAlias(kAliasRavelo, amb.pastaBanco(), m);
+        QCOMPARE(db::schemaVersion(kAliasRavelo), versao + 1);
+        Query q;
+        q.setSql({"SELECT * FROM CadClientes"});
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        QVERIFY(q.fieldIndex("Apelido") >= 0);
+        q.close();
+        // Opening again applies nothing twice.
+        db::Connection::openAlias(kAliasRavelo, amb.pastaBanco(), m);
+        QCOMPARE(db::schemaVersion(kAliasRavelo), versao + 1);
+        db::Connection::closeAlias(kAliasRavelo);
+    }
+
+    void buscaPorFantasiaComIndiceDeTrigramas() {
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        q.append();
+        q.fieldByName("Nome").setString("JOSE");
+        q.fieldByName("Fantasia").setString("MOVEIS DO ZE");
+        q.post();
+        q.edit();
+        q.fieldByName("Fantasia").setString("ESTOFADOS ZE");
+        q.post();
+        QSqlQuery s(db::Connection::database(kAliasRavelo));
+        QVERIFY(s.exec("SELECT rowid FROM CadClientesFantasia WHERE Fantasia LIKE '%tofad%'"));
+        QVERIFY(s.next());
+        QVERIFY(s.exec("SELECT rowid FROM CadClientesFantasia WHERE Fantasia LIKE '%moveis%'"));
+        QVERIFY(!s.next()); // the index follows updates
+    }
+};
+
 RAVELO_TEST_MAIN(TesteDataSet)
 #include "tst_dataset.moc"

@@ -44,7 +44,8 @@ QSqlDatabase openFile(const QString& name, const QString& file) {
         const QString why = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throw ErroBanco(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(file, why));
+        throw ErroBanco(
+            QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(file, why));
     }
     return db;
 }
@@ -70,7 +71,8 @@ void Connection::openAlias(const QString& alias, const QString& folder,
         closeAlias(alias);
     const QString file = databaseFile(folder);
     if (!QDir().mkpath(folder))
-        throw ErroBanco(QStringLiteral("Não foi possível criar a pasta do banco de dados %1.").arg(folder));
+        throw ErroBanco(
+            QStringLiteral("Não foi possível criar a pasta do banco de dados %1.").arg(folder));
     const QFileInfo info(file);
     if (info.exists() && (!info.isFile() || !info.isReadable() || !info.isWritable()))
         throw ErroBanco(

@@ -20,7 +20,8 @@ public:
     // and the file when missing and bringing the schema forward with
     // `migrations`. Throws ErroBanco naming the file when it is unusable; an
     // unusable file is never overwritten.
-    static void openAlias(const QString& alias, const QString& folder, const Migrations& migrations);
+    static void openAlias(const QString& alias, const QString& folder,
+                          const Migrations& migrations);
     static void closeAlias(const QString& alias);
     static bool isOpen(const QString& name);
 

@@ -5,8 +5,8 @@
 
 #include <QRegularExpression>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
 
@@ -29,8 +29,7 @@ bool parseLiveSelect(const QString& statement, ParsedSelect& out) {
     static const QRegularExpression re(
         QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*"
                        "(?:WHERE\\s+(.*?))?\\s*(?:ORDER\\s+BY\\s+(.+?))?\\s*;?\\s*$"),
-        QRegularExpression::CaseInsensitiveOption |
-            QRegularExpression::DotMatchesEverythingOption);
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = re.match(statement);
     if (!m.hasMatch())
         return false;
@@ -49,7 +48,8 @@ bool parseLiveSelect(const QString& statement, ParsedSelect& out) {
             if (!c.hasMatch())
                 return false;
             out.orderColumns << c.captured(1);
-            out.descending << (c.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0);
+            out.descending << (c.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) ==
+                               0);
         }
     }
     return true;
@@ -225,13 +225,15 @@ QString DataSet::keysetCondition(const Row& from, bool backwards, QVariantList& 
     return terms.join(QLatin1String(" OR "));
 }
 
-QVector<DataSet::Row> DataSet::runPage(const QString& extraCondition, const QVariantList& extraValues,
-                                       bool backwards, int limit) const {
+QVector<DataSet::Row> DataSet::runPage(const QString& extraCondition,
+                                       const QVariantList& extraValues, bool backwards,
+                                       int limit) const {
     QStringList order;
     for (int i = 0; i < m_orderColumns.size(); ++i)
         order << m_orderColumns[i] + ((m_orderDescending[i] != backwards) ? QStringLiteral(" DESC")
                                                                           : QStringLiteral(" ASC"));
-    order << QString::fromLatin1(kRowKey) + (backwards ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    order << QString::fromLatin1(kRowKey) +
+                 (backwards ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(m_table, baseWhere());
     if (!extraCondition.isEmpty())
         sql += QStringLiteral(" AND (%1)").arg(extraCondition);
@@ -293,7 +295,8 @@ void DataSet::setWindow(QVector<Row> rows, int pos) {
 
 void DataSet::checkActive() const {
     if (!active())
-        throw ErroBanco(QStringLiteral("Operação não permitida: o conjunto de dados está fechado."));
+        throw ErroBanco(
+            QStringLiteral("Operação não permitida: o conjunto de dados está fechado."));
 }
 
 void DataSet::checkBrowse() {
@@ -591,7 +594,8 @@ void DataSet::deleteRecord() {
     m_window.remove(m_pos);
     if (m_pos >= m_window.size()) {
         QVariantList values;
-        QVector<Row> page = runPage(keysetCondition(removed, false, values), values, false, kPageSize);
+        QVector<Row> page =
+            runPage(keysetCondition(removed, false, values), values, false, kPageSize);
         if (!page.isEmpty()) {
             setWindow(std::move(page), 0);
         } else {

@@ -22,7 +22,7 @@ public:
     enum class State { Inactive, Browse, Edit, Insert };
 
     struct Row {
-        qint64 key = 0;          // identity key, 0 for rows of a read-only set
+        qint64 key = 0;           // identity key, 0 for rows of a read-only set
         QVector<QVariant> values; // stored values, one per visible column
     };
 
@@ -115,8 +115,8 @@ private:
     QString baseWhere() const;
 
     State m_state = State::Inactive;
-    QString m_table;        // live table, empty for a read-only set
-    QString m_where;        // condition of the statement, may name :Par0
+    QString m_table; // live table, empty for a read-only set
+    QString m_where; // condition of the statement, may name :Par0
     QStringList m_orderColumns;
     QVector<bool> m_orderDescending;
     QVector<Column> m_columns;

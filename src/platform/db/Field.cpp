@@ -93,7 +93,8 @@ QVariant fromStored(FieldType type, const QVariant& stored) {
     case FieldType::Date: {
         const QDate d = QDate::fromString(stored.toString(), kIsoDate);
         if (!d.isValid())
-            throw ErroConversao(QStringLiteral("'%1' não é uma data válida").arg(stored.toString()));
+            throw ErroConversao(
+                QStringLiteral("'%1' não é uma data válida").arg(stored.toString()));
         return d;
     }
     case FieldType::Time: {
@@ -150,7 +151,7 @@ QVariant toStored(FieldType type, int size, const QVariant& value) {
     case FieldType::Float:
         return isText ? parseFloat(value.toString()) : value.toDouble();
     case FieldType::Date: {
-        const QDate d = value.typeId() == QMetaType::QDate      ? value.toDate()
+        const QDate d = value.typeId() == QMetaType::QDate       ? value.toDate()
                         : value.typeId() == QMetaType::QDateTime ? value.toDateTime().date()
                                                                  : parseDate(value.toString());
         if (!d.isValid())
@@ -158,7 +159,7 @@ QVariant toStored(FieldType type, int size, const QVariant& value) {
         return d.toString(kIsoDate);
     }
     case FieldType::Time: {
-        const QTime t = value.typeId() == QMetaType::QTime      ? value.toTime()
+        const QTime t = value.typeId() == QMetaType::QTime       ? value.toTime()
                         : value.typeId() == QMetaType::QDateTime ? value.toDateTime().time()
                                                                  : parseTime(value.toString());
         if (!t.isValid())

@@ -21,7 +21,8 @@ Migrations loadMigrations(const QString& folder) {
             continue;
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
-            throw ErroBanco(QStringLiteral("Não foi possível ler o script %1.").arg(file.fileName()));
+            throw ErroBanco(
+                QStringLiteral("Não foi possível ler o script %1.").arg(file.fileName()));
         result.push_back({number, QString::fromUtf8(file.readAll())});
     }
     std::sort(result.begin(), result.end(),

@@ -9,7 +9,8 @@
 
 namespace db {
 
-Query::Query(QObject* parent, const QString& connection) : DataSet(parent), m_connection(connection) {}
+Query::Query(QObject* parent, const QString& connection)
+    : DataSet(parent), m_connection(connection) {}
 
 void Query::clearSql() {
     close();
@@ -48,12 +49,12 @@ int Query::execSql() {
     QSqlQuery q(Connection::database(m_connection));
     if (!q.prepare(statement))
         throw ErroBanco(q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                              : q.lastError().databaseText());
+                                                               : q.lastError().databaseText());
     if (statement.contains(QLatin1String(":Par0"), Qt::CaseInsensitive))
         q.bindValue(QStringLiteral(":Par0"), m_par0);
     if (!q.exec())
         throw ErroBanco(q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                              : q.lastError().databaseText());
+                                                               : q.lastError().databaseText());
     const int changed = q.numRowsAffected();
     q.finish();
     return changed;

@@ -80,19 +80,21 @@ void Table::createTable(const QVector<FieldDef>& fields, const QVector<IndexDef>
     checkName(m_name);
     if (fields.isEmpty())
         throw ErroBanco(QStringLiteral("A tabela %1 precisa de campos.").arg(m_name));
-    QStringList cols{QStringLiteral("%1 INTEGER PRIMARY KEY AUTOINCREMENT").arg(QLatin1String(kRowKey))};
+    QStringList cols{
+        QStringLiteral("%1 INTEGER PRIMARY KEY AUTOINCREMENT").arg(QLatin1String(kRowKey))};
     for (const FieldDef& f : fields) {
         checkName(f.name);
         cols << f.name + QLatin1Char(' ') + declaration(f);
     }
-    QString script = QStringLiteral("CREATE TABLE %1 (%2);").arg(m_name, cols.join(QLatin1String(", ")));
+    QString script =
+        QStringLiteral("CREATE TABLE %1 (%2);").arg(m_name, cols.join(QLatin1String(", ")));
     for (const IndexDef& idx : indexes) {
         checkName(idx.name);
         for (const QString& f : idx.fields)
             checkName(f);
         script += QStringLiteral("CREATE %1INDEX %2 ON %3 (%4);")
-                      .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(), idx.name + QStringLiteral("_idx"),
-                           m_name, idx.fields.join(','));
+                      .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(),
+                           idx.name + QStringLiteral("_idx"), m_name, idx.fields.join(','));
     }
     const QString conn = m_path.isEmpty() ? m_connection : Connection::freeTableConnection(m_path);
     if (!m_path.isEmpty())
@@ -104,15 +106,17 @@ void Table::deleteTable() {
     close();
     if (m_path.isEmpty()) {
         checkName(m_name);
-        Connection::execScript(m_connection, QStringLiteral("DROP TABLE IF EXISTS %1;").arg(m_name));
+        Connection::execScript(m_connection,
+                               QStringLiteral("DROP TABLE IF EXISTS %1;").arg(m_name));
         return;
     }
     Connection::closeFreeTable(m_path);
-    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                  QStringLiteral("-shm")}) {
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         QFile f(m_path + suffix);
         if (f.exists() && !f.remove())
-            throw ErroBanco(QStringLiteral("Não foi possível excluir %1: %2").arg(f.fileName(), f.errorString()));
+            throw ErroBanco(QStringLiteral("Não foi possível excluir %1: %2")
+                                .arg(f.fileName(), f.errorString()));
     }
 }
 
