@@ -1,0 +1,4 @@
+#pragma once
+
+// Puts the client registry at position 0 of the tree menu.
+void registraModuloClientes();

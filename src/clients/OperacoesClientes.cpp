@@ -1,0 +1,109 @@
+#include "clients/OperacoesClientes.h"
+
+#include "Erro.h"
+#include "data/MD.h"
+#include "data/Rotinas.h"
+#include "db/Connection.h"
+
+#include <QRegularExpression>
+
+const QString kSqlFantasiaContem =
+    QStringLiteral("SELECT * FROM CadClientes WHERE Fantasia Like :Par0");
+
+namespace {
+
+void abre(db::Query& q, const QString& linha, const QVariant& par0) {
+    q.close();
+    q.clearSql();
+    q.addSql(linha);
+    q.setPar0(par0);
+    q.open();
+}
+
+// Whole number without blanks or other signs in it.
+qint64 codigoDoTexto(const QString& texto) {
+    static const QRegularExpression inteiro(QStringLiteral("^[+-]?[0-9]{1,18}$"));
+    if (!inteiro.match(texto).hasMatch())
+        throw ErroConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
+    return texto.toLongLong();
+}
+
+void executa(db::Query& q, const QStringList& linhas, int codigo) {
+    q.close();
+    q.setSql(linhas);
+    q.setPar0(codigo);
+    q.execSql();
+}
+
+} // namespace
+
+void pesquisaClientes(const QString& texto) {
+    if (texto.isEmpty())
+        return;
+    db::Query& q = MD->Query1;
+    if (!SemLetras(texto)) {
+        abre(q, QStringLiteral("SELECT * FROM CadClientes WHERE Nome Like :Par0"),
+             texto + QLatin1Char('%'));
+        if (q.isEmpty())
+            abre(q, kSqlFantasiaContem, QLatin1Char('%') + texto + QLatin1Char('%'));
+    } else {
+        const qint64 codigo = codigoDoTexto(texto);
+        abre(q, QStringLiteral("SELECT * FROM CadClientes WHERE (CodCliente) = :Par0"), codigo);
+    }
+}
+
+bool documentoCadastrado(const QString& campo, const QString& numero, QString* nome) {
+    const QString coluna = campo.compare(QLatin1String("CNPJ"), Qt::CaseInsensitive) == 0
+                               ? QStringLiteral("CNPJ")
+                               : QStringLiteral("CPF");
+    db::Query q;
+    abre(q, QStringLiteral("SELECT * FROM CadClientes WHERE %1 = :Par0").arg(coluna), numero);
+    if (q.isEmpty())
+        return false;
+    if (nome)
+        *nome = q.fieldByName(QStringLiteral("Nome")).asString();
+    return true;
+}
+
+void excluiClienteAtual() {
+    db::Query& clientes = MD->QyCadClientes;
+    const int codigo = clientes.fieldByName(QStringLiteral("CodCliente")).asInteger();
+    static const char* const tabelasOrcamento[] = {"Orcamento",
+                                                   "OrcamentoServicos",
+                                                   "OrcamentoServicoExec",
+                                                   "OrcamentoMatUtilizado",
+                                                   "OrcamentoMatContaCli",
+                                                   "OrcamentoServicoExtra"};
+    MD->TbCadClientesDet.open();
+    try {
+        db::Connection::transaction(kAliasRavelo, [&] {
+            for (const char* tabela : tabelasOrcamento)
+                executa(MD->Query3,
+                        {QStringLiteral("DELETE FROM ") + QLatin1String(tabela),
+                         QStringLiteral("WHERE"), QStringLiteral("(CodCliente) = :Par0")},
+                        codigo);
+            MD->Query3.unprepare();
+            executa(MD->QyCadClientesEnd,
+                    {QStringLiteral("DELETE FROM CadClientesEnd WHERE (CodCliente) = :Par0")},
+                    codigo);
+            executa(MD->QyCadClientesFone,
+                    {QStringLiteral("DELETE FROM CadClientesFone WHERE (CodCliente) = :Par0")},
+                    codigo);
+            if (MD->TbCadClientesDet.locate(QStringLiteral("CodCliente"), codigo))
+                MD->TbCadClientesDet.deleteRecord();
+            clientes.deleteRecord();
+        });
+    } catch (...) {
+        // The database is as it was; bring the cached rows back in line with it.
+        // The error to report is the one that stopped the delete.
+        try {
+            MD->Query3.unprepare();
+            MD->TbCadClientesDet.refresh();
+            clientes.close();
+            clientes.open();
+            clientes.locate(QStringLiteral("CodCliente"), codigo);
+        } catch (...) {
+        }
+        throw;
+    }
+}

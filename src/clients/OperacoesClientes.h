@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Work of the client windows on the data module that needs no widget.
+
+// The statement of the trade-name search ("contains", Par0 = "%" + text + "%").
+// Kept in one place so an indexed form can replace it.
+extern const QString kSqlFantasiaContem;
+
+// Client search into MD->Query1: a text with a letter searches names that begin
+// with it, then trade names that contain it; a text without letters is a client
+// code (ErroConversao when it is not a whole number, Query1 untouched). An empty
+// text does nothing.
+void pesquisaClientes(const QString& texto);
+
+// Whether a client with this CPF or CNPJ (field "CPF" or "CNPJ", stored form) is
+// stored; its name in `nome`. A query of its own: the client list stays put.
+bool documentoCadastrado(const QString& campo, const QString& numero, QString* nome);
+
+// Deletes the current client of MD->QyCadClientes with its quotes (the quote
+// tables by CodCliente), addresses, contacts and detail row, all in one
+// transaction: on any error nothing is deleted and the client stays current.
+// Afterwards the following client is current, or the preceding one after the last.
+void excluiClienteAtual();

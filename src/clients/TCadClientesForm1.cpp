@@ -1,0 +1,636 @@
+#include "clients/TCadClientesForm1.h"
+
+#include "clients/CaixasTexto.h"
+#include "clients/DocumentoMascarado.h"
+#include "clients/ModuloClientes.h"
+#include "clients/OperacoesClientes.h"
+#include "clients/TLocalizarClientesForm1.h"
+#include "data/MD.h"
+#include "data/Rotinas.h"
+#include "ui/Aplicacao.h"
+#include "ui/Dialogos.h"
+#include "ui/GradeDados.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TCadClientesForm1* CadClientesForm1 = nullptr;
+
+void registraModuloClientes() {
+    registraModulo(
+        0, {[]() -> QWidget* { return CadClientesForm1 ? CadClientesForm1->janela() : nullptr; },
+            [] { abreJanela(CadClientesForm1); }});
+}
+
+namespace {
+
+const QString kMsgDadosCliente = QStringLiteral("É necessário preencher os dados do cliente!");
+
+QLineEdit* caixa(QWidget* pai, const char* nome, int maximo = 0, bool maiusculas = true) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QLatin1String(nome));
+    if (maximo > 0)
+        e->setMaxLength(maximo);
+    e->setValidator(new ValidadorCaixa(maiusculas, e));
+    return e;
+}
+
+QComboBox* combo(QWidget* pai, const char* nome, const QStringList& itens) {
+    auto* c = new QComboBox(pai);
+    c->setObjectName(QLatin1String(nome));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(itens);
+    c->setCurrentIndex(-1);
+    c->setValidator(new ValidadorCaixa(true, c));
+    return c;
+}
+
+void limpaCombo(QComboBox* c) {
+    c->setCurrentIndex(-1);
+    c->clearEditText();
+}
+
+// Places a label above its box in a grid.
+void campo(QGridLayout* grade, int linha, int coluna, const QString& rotulo, QWidget* w,
+           int colunas = 1) {
+    auto* l = new QLabel(rotulo, w->parentWidget());
+    l->setBuddy(w);
+    grade->addWidget(l, linha * 2, coluna, 1, colunas);
+    grade->addWidget(w, linha * 2 + 1, coluna, 1, colunas);
+}
+
+QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, bool semFoco) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QLatin1String(nome));
+    b->setAutoDefault(false);
+    if (semFoco)
+        b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+TCadClientesForm1::TCadClientesForm1(QWidget* parent) : JanelaModulo(parent) {
+    setObjectName(QStringLiteral("CadClientesForm1"));
+    setWindowTitle(QStringLiteral("Cadastro de Clientes"));
+    montaTela();
+
+    connect(Sair1, &QAction::triggered, this, trata(this, &TCadClientesForm1::Sair1Click));
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            trata(this, &TCadClientesForm1::SpeedButton1Click));
+    connect(SpeedButton2, &QPushButton::clicked, this,
+            trata(this, &TCadClientesForm1::SpeedButton2Click));
+    connect(SpeedButton4, &QPushButton::clicked, this,
+            trata(this, &TCadClientesForm1::SpeedButton4Click));
+    connect(SpeedButton5, &QPushButton::clicked, this,
+            trata(this, &TCadClientesForm1::SpeedButton5Click));
+    connect(SpeedButton6, &QPushButton::clicked, this,
+            trata(this, &TCadClientesForm1::SpeedButton6Click));
+    connect(SpeedButton7, &QPushButton::clicked, this,
+            trata(this, &TCadClientesForm1::SpeedButton7Click));
+    connect(SpeedButton8, &QPushButton::clicked, this,
+            trata(this, &TCadClientesForm1::SpeedButton8Click));
+    connect(SpeedButton9, &QPushButton::clicked, this,
+            trata(this, &TCadClientesForm1::SpeedButton9Click));
+    connect(BitBtn1, &QPushButton::clicked, this, trata(this, &TCadClientesForm1::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, trata(this, &TCadClientesForm1::BitBtn2Click));
+    // Only what the user types counts: Navegar filling the boxes clears nothing.
+    connect(MaskEdit1, &QLineEdit::textEdited, this,
+            trata(this, &TCadClientesForm1::MaskEdit1Change));
+    connect(MaskEdit2, &QLineEdit::textEdited, this,
+            trata(this, &TCadClientesForm1::MaskEdit2Change));
+    for (QLineEdit* e : {MaskEdit1, MaskEdit2, Edit4})
+        e->installEventFilter(this);
+}
+
+TCadClientesForm1::~TCadClientesForm1() {
+    FormClose();
+}
+
+void TCadClientesForm1::montaTela() {
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(4, 0, 4, 0);
+    raiz->setSpacing(4);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    Arquivo1 = MainMenu1->addMenu(QStringLiteral("Arquivo"));
+    Arquivo1->setObjectName(QStringLiteral("Arquivo1"));
+    Sair1 = Arquivo1->addAction(QStringLiteral("Sair"));
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
+    // Esc works wherever the focus is inside this window, and only there.
+    Sair1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(Sair1);
+    raiz->setMenuBar(MainMenu1);
+
+    auto* cliente = new QGridLayout;
+    cliente->setVerticalSpacing(1);
+    Edit1 = caixa(this, "Edit1", 54);
+    Edit2 = caixa(this, "Edit2", 40);
+    MaskEdit1 = new QLineEdit(this);
+    MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
+    MaskEdit1->setInputMask(kMascaraCpf);
+    MaskEdit2 = new QLineEdit(this);
+    MaskEdit2->setObjectName(QStringLiteral("MaskEdit2"));
+    MaskEdit2->setInputMask(kMascaraCnpj);
+    MaskEdit2->setValidator(new ValidadorCnpj(MaskEdit2));
+    Edit16 = caixa(this, "Edit16", 54);
+    Edit17 = caixa(this, "Edit17", 40);
+    campo(cliente, 0, 0, QStringLiteral("Nome/Razão Social"), Edit1, 3);
+    campo(cliente, 0, 3, QStringLiteral("Nome Fantasia"), Edit2, 2);
+    campo(cliente, 1, 0, QStringLiteral("CPF"), MaskEdit1);
+    campo(cliente, 1, 1, QStringLiteral("CNPJ"), MaskEdit2);
+    campo(cliente, 2, 0, QStringLiteral("Observação"), Edit16, 3);
+    campo(cliente, 2, 3, QStringLiteral("Indicação"), Edit17, 2);
+    cliente->setColumnStretch(2, 1);
+    cliente->setColumnStretch(4, 1);
+    raiz->addLayout(cliente);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto* pagina1 = new QVBoxLayout(TabSheet1);
+    pagina1->setContentsMargins(4, 4, 4, 4);
+    GroupBox2 = new QGroupBox(QStringLiteral("ENDEREÇO"), TabSheet1);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    pagina1->addWidget(GroupBox2);
+    auto* end = new QVBoxLayout(GroupBox2);
+    auto* endCampos = new QGridLayout;
+    endCampos->setVerticalSpacing(1);
+    Edit3 = caixa(GroupBox2, "Edit3", 2);
+    Edit4 = caixa(GroupBox2, "Edit4", 8);
+    Edit5 = caixa(GroupBox2, "Edit5", 50);
+    Edit6 = caixa(GroupBox2, "Edit6", 24);
+    Edit7 = caixa(GroupBox2, "Edit7", 20);
+    Edit8 = caixa(GroupBox2, "Edit8", 24);
+    Edit9 = caixa(GroupBox2, "Edit9", 24);
+    ComboBox1 = combo(GroupBox2, "ComboBox1",
+                      {QStringLiteral("RES"), QStringLiteral("COM"), QStringLiteral("OBRA")});
+    BitBtn1 = botao(GroupBox2, "BitBtn1", QStringLiteral("&OK"), false);
+    campo(endCampos, 0, 0, QStringLiteral("UF"), Edit3);
+    campo(endCampos, 0, 1, QStringLiteral("Cep"), Edit4);
+    campo(endCampos, 0, 2, QStringLiteral("Endereço"), Edit5, 2);
+    campo(endCampos, 0, 4, QStringLiteral("Número"), Edit6, 2);
+    campo(endCampos, 1, 0, QStringLiteral("Complemento"), Edit7, 2);
+    campo(endCampos, 1, 2, QStringLiteral("Bairro"), Edit8);
+    campo(endCampos, 1, 3, QStringLiteral("Município"), Edit9);
+    campo(endCampos, 1, 4, QStringLiteral("Tipo"), ComboBox1);
+    endCampos->addWidget(BitBtn1, 3, 5);
+    Edit3->setMaximumWidth(50);
+    endCampos->setColumnStretch(2, 2);
+    endCampos->setColumnStretch(3, 2);
+    end->addLayout(endCampos);
+    DBGrid1 = new GradeDados(GroupBox2);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSet(&MD->QyCadClientesEnd,
+                        {{QStringLiteral("UF"), QStringLiteral("UF")},
+                         {QStringLiteral("Cep"), QStringLiteral("Cep")},
+                         {QStringLiteral("Endereco"), QStringLiteral("Endereço")},
+                         {QStringLiteral("Numero"), QStringLiteral("N°")},
+                         {QStringLiteral("Complemento"), QStringLiteral("Complemento")},
+                         {QStringLiteral("Bairro"), QStringLiteral("Bairro")},
+                         {QStringLiteral("Cidade"), QStringLiteral("Município")},
+                         {QStringLiteral("Tipo"), QStringLiteral("Tipo")}});
+    end->addWidget(DBGrid1, 1);
+    SpeedButton8 = botao(GroupBox2, "SpeedButton8", QStringLiteral("&Excluir Endereço"), true);
+    auto* endBotoes = new QHBoxLayout;
+    endBotoes->addStretch();
+    endBotoes->addWidget(SpeedButton8);
+    end->addLayout(endBotoes);
+    PageControl1->addTab(TabSheet1, QStringLiteral("DADOS ENDEREÇO"));
+
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    auto* pagina2 = new QVBoxLayout(TabSheet2);
+    pagina2->setContentsMargins(4, 4, 4, 4);
+    GroupBox3 = new QGroupBox(QStringLiteral("CONTATOS"), TabSheet2);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    pagina2->addWidget(GroupBox3);
+    auto* fone = new QVBoxLayout(GroupBox3);
+    auto* foneCampos = new QGridLayout;
+    foneCampos->setVerticalSpacing(1);
+    Edit10 = caixa(GroupBox3, "Edit10", 40);
+    Edit11 = caixa(GroupBox3, "Edit11", 30);
+    Edit12 = caixa(GroupBox3, "Edit12", 4);
+    Edit13 = caixa(GroupBox3, "Edit13", 20);
+    Edit14 = caixa(GroupBox3, "Edit14", 10);
+    ComboBox2 = combo(GroupBox3, "ComboBox2",
+                      {QStringLiteral("RES"), QStringLiteral("CEL"), QStringLiteral("COM"),
+                       QStringLiteral("OBRA"), QStringLiteral("FAX")});
+    Edit15 = caixa(GroupBox3, "Edit15", 80, false);
+    BitBtn2 = botao(GroupBox3, "BitBtn2", QStringLiteral("&OK"), false);
+    campo(foneCampos, 0, 0, QStringLiteral("Contato"), Edit10, 2);
+    campo(foneCampos, 0, 2, QStringLiteral("Setor/Departamento"), Edit11);
+    campo(foneCampos, 0, 3, QStringLiteral("DDD"), Edit12);
+    campo(foneCampos, 0, 4, QStringLiteral("Telefone"), Edit13);
+    campo(foneCampos, 1, 0, QStringLiteral("Ramal"), Edit14);
+    campo(foneCampos, 1, 1, QStringLiteral("Tipo Tel."), ComboBox2);
+    campo(foneCampos, 1, 2, QStringLiteral("E-mail"), Edit15, 3);
+    foneCampos->addWidget(BitBtn2, 3, 5);
+    Edit12->setMaximumWidth(60);
+    foneCampos->setColumnStretch(0, 1);
+    foneCampos->setColumnStretch(2, 2);
+    foneCampos->setColumnStretch(4, 1);
+    fone->addLayout(foneCampos);
+    DBGrid2 = new GradeDados(GroupBox3);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setDataSet(&MD->QyCadClientesFone,
+                        {{QStringLiteral("Contato"), QStringLiteral("Contato")},
+                         {QStringLiteral("Setor"), QStringLiteral("Setor/Departamento")},
+                         {QStringLiteral("DDD"), QStringLiteral("DDD")},
+                         {QStringLiteral("Fone"), QStringLiteral("Telefone")},
+                         {QStringLiteral("Ramal"), QStringLiteral("Ramal")},
+                         {QStringLiteral("Tipo"), QStringLiteral("Tipo Tel.")},
+                         {QStringLiteral("Email"), QStringLiteral("E-mail")}});
+    fone->addWidget(DBGrid2, 1);
+    SpeedButton9 = botao(GroupBox3, "SpeedButton9", QStringLiteral("&Excluir Telefone"), true);
+    auto* foneBotoes = new QHBoxLayout;
+    foneBotoes->addStretch();
+    foneBotoes->addWidget(SpeedButton9);
+    fone->addLayout(foneBotoes);
+    PageControl1->addTab(TabSheet2, QStringLiteral("DADOS TELEFONE"));
+    raiz->addWidget(PageControl1, 1);
+
+    // The bottom row takes no focus: a click leaves the focus (and the CPF box's
+    // checks) where it was.
+    auto* rodape = new QHBoxLayout;
+    SpeedButton7 = botao(this, "SpeedButton7", QStringLiteral("Voltar"), true);
+    SpeedButton6 = botao(this, "SpeedButton6", QStringLiteral("Avançar"), true);
+    SpeedButton5 = botao(this, "SpeedButton5", QStringLiteral("&Localizar"), true);
+    SpeedButton4 = botao(this, "SpeedButton4", QStringLiteral("&Excluir"), true);
+    SpeedButton2 = botao(this, "SpeedButton2", QStringLiteral("&Gravar"), true);
+    SpeedButton1 = botao(this, "SpeedButton1", QStringLiteral("&Novo"), true);
+    for (QPushButton* b :
+         {SpeedButton7, SpeedButton6, SpeedButton5, SpeedButton4, SpeedButton2, SpeedButton1})
+        rodape->addWidget(b);
+    raiz->addLayout(rodape);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    raiz->addWidget(StatusBar1);
+
+    usaFonteFixa(this);
+}
+
+void TCadClientesForm1::showEvent(QShowEvent* event) {
+    JanelaModulo::showEvent(event);
+    if (!event->spontaneous())
+        protegido([this] { FormShow(); });
+}
+
+void TCadClientesForm1::closeEvent(QCloseEvent* event) {
+    protegido([this] { FormClose(); });
+    JanelaModulo::closeEvent(event);
+}
+
+bool TCadClientesForm1::eventFilter(QObject* objeto, QEvent* event) {
+    // Leaving a box: only a move to another control of this window counts, and
+    // not the window's own focus moves while it shows a client. The check runs
+    // once the move is over, so it can put the focus back in the box.
+    if (event->type() == QEvent::FocusOut && !m_navegando) {
+        void (TCadClientesForm1::*saida)() = nullptr;
+        if (objeto == MaskEdit1)
+            saida = &TCadClientesForm1::MaskEdit1Exit;
+        else if (objeto == MaskEdit2)
+            saida = &TCadClientesForm1::MaskEdit2Exit;
+        else if (objeto == Edit4)
+            saida = &TCadClientesForm1::Edit4Exit;
+        if (saida) {
+            QWidget* caixaSaida = static_cast<QWidget*>(objeto);
+            QTimer::singleShot(0, this, [this, saida, caixaSaida] {
+                QWidget* destino = QApplication::focusWidget();
+                if (m_fechado || !destino || destino == caixaSaida || !isAncestorOf(destino))
+                    return;
+                protegido([&] { (this->*saida)(); });
+            });
+        }
+    }
+    return JanelaModulo::eventFilter(objeto, event);
+}
+
+int TCadClientesForm1::codigoAtual() {
+    return MD->QyCadClientes.fieldByName(QStringLiteral("CodCliente")).asInteger();
+}
+
+void TCadClientesForm1::habilitaGrupos(bool habilita) {
+    GroupBox2->setEnabled(habilita);
+    GroupBox3->setEnabled(habilita);
+}
+
+void TCadClientesForm1::abreEnderecos(int codigo) {
+    db::Query& q = MD->QyCadClientesEnd;
+    q.close();
+    q.clearSql();
+    q.addSql(QStringLiteral("SELECT * FROM CadClientesEnd WHERE (CodCliente) = :Par0"));
+    q.setPar0(codigo);
+    q.open();
+}
+
+void TCadClientesForm1::abreContatos(int codigo) {
+    db::Query& q = MD->QyCadClientesFone;
+    q.close();
+    q.clearSql();
+    q.addSql(QStringLiteral("SELECT * FROM CadClientesFone WHERE (CodCliente) = :Par0"));
+    q.setPar0(codigo);
+    q.open();
+}
+
+void TCadClientesForm1::FormShow() {
+    posiciona(5, 5);
+    redimensiona(750, 535);
+    db::Query& q = MD->QyCadClientes;
+    q.close();
+    q.clearSql();
+    q.addSql(QStringLiteral("SELECT * FROM CadClientes"));
+    q.open();
+    MD->TbCadClientesDet.open();
+    Navegar();
+}
+
+void TCadClientesForm1::Navegar() {
+    m_navegando = true;
+    const auto fim = qScopeGuard([this] { m_navegando = false; });
+    NovoCliente.clear();
+    db::Query& q = MD->QyCadClientes;
+    Edit1->setText(q.fieldByName(QStringLiteral("Nome")).asString());
+    Edit2->setText(q.fieldByName(QStringLiteral("Fantasia")).asString());
+    mostraMascarado(MaskEdit1, q.fieldByName(QStringLiteral("CPF")).asString(), kCpfEmBranco);
+    mostraMascarado(MaskEdit2, q.fieldByName(QStringLiteral("CNPJ")).asString(), kCnpjEmBranco);
+    const int codigo = codigoAtual();
+    db::Table& det = MD->TbCadClientesDet;
+    if (det.locate(QStringLiteral("CodCliente"), codigo)) {
+        Edit16->setText(det.fieldByName(QStringLiteral("Observacao")).asString());
+        Edit17->setText(det.fieldByName(QStringLiteral("Indicacao")).asString());
+    } else {
+        Edit16->clear();
+        Edit17->clear();
+    }
+    abreEnderecos(codigo);
+    abreContatos(codigo);
+    habilitaGrupos(!q.isEmpty());
+    Edit1->setFocus();
+}
+
+void TCadClientesForm1::SpeedButton1Click() {
+    m_navegando = true;
+    const auto fim = qScopeGuard([this] { m_navegando = false; });
+    NovoCliente = QStringLiteral("S");
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (!e->parentWidget() || !qobject_cast<QComboBox*>(e->parentWidget()))
+            e->clear();
+    MD->QyCadClientesEnd.close();
+    MD->QyCadClientesFone.close();
+    habilitaGrupos(false);
+    PageControl1->setCurrentWidget(TabSheet1);
+    Edit1->setFocus();
+}
+
+void TCadClientesForm1::SpeedButton2Click() {
+    if (Edit1->text().isEmpty()) {
+        dialogos::mensagem(kMsgDadosCliente);
+        return;
+    }
+    db::Query& q = MD->QyCadClientes;
+    if (NovoCliente == QLatin1String("S"))
+        q.append();
+    else
+        q.edit();
+    try {
+        q.fieldByName(QStringLiteral("Nome")).setString(Edit1->text());
+        q.fieldByName(QStringLiteral("Fantasia")).setString(Edit2->text());
+        if (!mascaraEmBranco(MaskEdit1->displayText(), kCpfEmBranco)) {
+            q.fieldByName(QStringLiteral("CPF"))
+                .setString(formaGravada(MaskEdit1->displayText(), kCpfEmBranco));
+            q.fieldByName(QStringLiteral("Tipo")).setString(QStringLiteral("F"));
+        } else {
+            q.fieldByName(QStringLiteral("CPF")).clear();
+        }
+        if (!mascaraEmBranco(MaskEdit2->displayText(), kCnpjEmBranco)) {
+            q.fieldByName(QStringLiteral("CNPJ"))
+                .setString(formaGravada(MaskEdit2->displayText(), kCnpjEmBranco));
+            q.fieldByName(QStringLiteral("Tipo")).setString(QStringLiteral("J"));
+        } else {
+            q.fieldByName(QStringLiteral("CNPJ")).clear();
+        }
+        q.post();
+    } catch (...) {
+        // A row left half-written would be posted by the next move.
+        q.cancel();
+        throw;
+    }
+    const int codigo = codigoAtual();
+
+    db::Table& det = MD->TbCadClientesDet;
+    det.open();
+    if (!Edit16->text().isEmpty() || !Edit17->text().isEmpty()) {
+        if (det.locate(QStringLiteral("CodCliente"), codigo)) {
+            det.edit();
+        } else {
+            det.append();
+            det.fieldByName(QStringLiteral("CodCliente")).setInteger(codigo);
+        }
+        det.fieldByName(QStringLiteral("Observacao")).setString(Edit16->text());
+        det.fieldByName(QStringLiteral("Indicacao")).setString(Edit17->text());
+        det.post();
+    } else if (det.locate(QStringLiteral("CodCliente"), codigo)) {
+        det.deleteRecord();
+    }
+
+    CodClienteGravado = codigo;
+    habilitaGrupos(true);
+    dialogos::mensagem(QStringLiteral("Gravação realizada com sucesso!"));
+    FormShow();
+    q.locate(QStringLiteral("CodCliente"), CodClienteGravado);
+    Navegar();
+}
+
+void TCadClientesForm1::SpeedButton4Click() {
+    if (!dialogos::confirma(QStringLiteral("Confirma a Exclusão do Registro?")))
+        return;
+    if (MD->QyCadClientes.isEmpty())
+        return;
+    excluiClienteAtual();
+    Navegar();
+}
+
+void TCadClientesForm1::SpeedButton5Click() {
+    abreJanela(LocalizarClientesForm1);
+}
+
+void TCadClientesForm1::SpeedButton6Click() {
+    db::Query& q = MD->QyCadClientes;
+    if (q.eof())
+        dialogos::mensagem(QStringLiteral("Fim do Arquivo..."));
+    else
+        q.next();
+    Navegar();
+}
+
+void TCadClientesForm1::SpeedButton7Click() {
+    db::Query& q = MD->QyCadClientes;
+    if (q.bof())
+        dialogos::mensagem(QStringLiteral("Início do Arquivo..."));
+    else
+        q.prior();
+    Navegar();
+}
+
+void TCadClientesForm1::SpeedButton8Click() {
+    if (MD->QyCadClientesEnd.isEmpty())
+        return;
+    if (!dialogos::confirma(QStringLiteral("Confirma a Exclusão do Endereço?")))
+        return;
+    MD->QyCadClientesEnd.deleteRecord();
+    abreEnderecos(codigoAtual());
+}
+
+void TCadClientesForm1::SpeedButton9Click() {
+    if (MD->QyCadClientesFone.isEmpty())
+        return;
+    if (!dialogos::confirma(QStringLiteral("Confirma a Exclusão do Telefone?")))
+        return;
+    MD->QyCadClientesFone.deleteRecord();
+    abreContatos(codigoAtual());
+}
+
+void TCadClientesForm1::BitBtn1Click() {
+    if (Edit3->text().isEmpty()) {
+        dialogos::mensagem(kMsgDadosCliente);
+        return;
+    }
+    const int codigo = codigoAtual();
+    db::Query& q = MD->QyCadClientesEnd;
+    q.append();
+    q.fieldByName(QStringLiteral("CodCliente")).setInteger(codigo);
+    q.fieldByName(QStringLiteral("UF")).setString(Edit3->text());
+    q.fieldByName(QStringLiteral("Cep")).setString(RemoveSinais(Edit4->text()));
+    q.fieldByName(QStringLiteral("Endereco")).setString(Edit5->text());
+    q.fieldByName(QStringLiteral("Numero")).setString(Edit6->text());
+    q.fieldByName(QStringLiteral("Complemento")).setString(Edit7->text());
+    q.fieldByName(QStringLiteral("Bairro")).setString(Edit8->text());
+    q.fieldByName(QStringLiteral("Cidade")).setString(Edit9->text());
+    q.fieldByName(QStringLiteral("Tipo")).setString(ComboBox1->currentText());
+    q.post();
+    abreEnderecos(codigo);
+    for (QLineEdit* e : {Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9})
+        e->clear();
+    limpaCombo(ComboBox1);
+    Edit3->setFocus();
+}
+
+void TCadClientesForm1::BitBtn2Click() {
+    if (Edit10->text().isEmpty()) {
+        dialogos::mensagem(QStringLiteral("É necessário preencher o contato!"));
+        return;
+    }
+    const int codigo = codigoAtual();
+    db::Query& q = MD->QyCadClientesFone;
+    q.append();
+    q.fieldByName(QStringLiteral("CodCliente")).setInteger(codigo);
+    q.fieldByName(QStringLiteral("Contato")).setString(Edit10->text());
+    q.fieldByName(QStringLiteral("Setor")).setString(Edit11->text());
+    q.fieldByName(QStringLiteral("DDD")).setString(Edit12->text());
+    q.fieldByName(QStringLiteral("Fone")).setString(Edit13->text());
+    q.fieldByName(QStringLiteral("Tipo")).setString(ComboBox2->currentText());
+    q.fieldByName(QStringLiteral("Ramal")).setString(Edit14->text());
+    q.fieldByName(QStringLiteral("Email")).setString(Edit15->text());
+    q.post();
+    abreContatos(codigo);
+    for (QLineEdit* e : {Edit10, Edit11, Edit12, Edit13, Edit14, Edit15})
+        e->clear();
+    limpaCombo(ComboBox2);
+    Edit10->setFocus();
+}
+
+void TCadClientesForm1::MaskEdit1Change() {
+    if (!m_navegando)
+        MaskEdit2->clear();
+}
+
+void TCadClientesForm1::MaskEdit2Change() {
+    if (!m_navegando)
+        MaskEdit1->clear();
+}
+
+void TCadClientesForm1::saidaDocumento(QLineEdit* caixa, const QString& emBranco,
+                                       bool (*valida)(const QString&), const QString& sigla) {
+    if (mascaraEmBranco(caixa->displayText(), emBranco))
+        return;
+    const QString numero = formaGravada(caixa->displayText(), emBranco);
+    if (valida(RemoveSinais(numero))) {
+        if (NovoCliente != QLatin1String("S"))
+            return;
+        QString nome;
+        if (documentoCadastrado(sigla, numero, &nome)) {
+            dialogos::mensagem(QStringLiteral("O cliente ") + nome +
+                               QStringLiteral(" já está cadastrado com este ") + sigla +
+                               QStringLiteral("!"));
+            caixa->setFocus();
+        }
+    } else if (!dialogos::confirma(sigla +
+                                   QStringLiteral(" inválido. Deseja continar assim mesmo?"))) {
+        caixa->setFocus();
+    }
+}
+
+void TCadClientesForm1::MaskEdit1Exit() {
+    saidaDocumento(MaskEdit1, kCpfEmBranco, &ValidaCPF, QStringLiteral("CPF"));
+}
+
+void TCadClientesForm1::MaskEdit2Exit() {
+    saidaDocumento(MaskEdit2, kCnpjEmBranco, &ValidaCNPJ, QStringLiteral("CNPJ"));
+}
+
+void TCadClientesForm1::Edit4Exit() {
+    if (Edit3->text().isEmpty() || Edit4->text().isEmpty())
+        return;
+    BuscaCep(Edit3->text(), Edit4->text());
+    db::Query& q = MD->Query1;
+    if (q.active() && !q.isEmpty()) {
+        Edit5->setText(q.fieldByName(QStringLiteral("Logradouro")).asString());
+        Edit8->setText(q.fieldByName(QStringLiteral("Bairro")).asString());
+        Edit9->setText(q.fieldByName(QStringLiteral("Cidade")).asString());
+    } else {
+        Edit5->clear();
+        Edit8->clear();
+        Edit9->clear();
+    }
+}
+
+void TCadClientesForm1::Sair1Click() {
+    fecha();
+}
+
+void TCadClientesForm1::FormClose() {
+    if (m_fechado)
+        return;
+    m_fechado = true;
+    if (MD) {
+        MD->Query1.unprepare();
+        MD->QyCadClientes.unprepare();
+        MD->QyCadClientesFone.unprepare();
+        MD->QyCadClientesEnd.unprepare();
+    }
+    if (LocalizarClientesForm1)
+        LocalizarClientesForm1->fecha();
+}

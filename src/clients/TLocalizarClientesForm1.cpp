@@ -1,0 +1,147 @@
+#include "clients/TLocalizarClientesForm1.h"
+
+#include "clients/CaixasTexto.h"
+#include "clients/OperacoesClientes.h"
+#include "clients/TCadClientesForm1.h"
+#include "data/MD.h"
+#include "ui/Aplicacao.h"
+#include "ui/GradeDados.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+TLocalizarClientesForm1* LocalizarClientesForm1 = nullptr;
+
+TLocalizarClientesForm1::TLocalizarClientesForm1(QWidget* parent) : JanelaModulo(parent) {
+    setObjectName(QStringLiteral("LocalizarClientesForm1"));
+    setWindowTitle(QStringLiteral("Localiza um Cliente"));
+
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(4, 0, 4, 0);
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    Arquivo1 = MainMenu1->addMenu(QStringLiteral("&Arquivo"));
+    Arquivo1->setObjectName(QStringLiteral("Arquivo1"));
+    Sair1 = Arquivo1->addAction(QStringLiteral("&Sair"));
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
+    Sair1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(Sair1);
+    raiz->setMenuBar(MainMenu1);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("PESQUISAR"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* grupo = new QVBoxLayout(GroupBox1);
+    auto* rotulo = new QLabel(QStringLiteral("Nome"), GroupBox1);
+    Edit1 = new QLineEdit(GroupBox1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setValidator(new ValidadorCaixa(true, Edit1));
+    rotulo->setBuddy(Edit1);
+    grupo->addWidget(rotulo);
+    grupo->addWidget(Edit1);
+    DBGrid1 = new GradeDados(GroupBox1);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSet(&MD->Query1,
+                        {{QStringLiteral("CodCliente"), QStringLiteral("Cód. Cliente")},
+                         {QStringLiteral("CPF"), QStringLiteral("CPF")},
+                         {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")},
+                         {QStringLiteral("Nome"), QStringLiteral("Nome")},
+                         {QStringLiteral("Cidade"), QStringLiteral("Município")}});
+    grupo->addWidget(DBGrid1, 1);
+    raiz->addWidget(GroupBox1, 1);
+
+    BitBtn2 = new QPushButton(QStringLiteral("&OK"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(BitBtn2);
+    raiz->addLayout(botoes);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    raiz->addWidget(StatusBar1);
+    usaFonteFixa(this);
+
+    Edit1->installEventFilter(this);
+    connect(Edit1, &QLineEdit::textChanged, this,
+            trata(this, &TLocalizarClientesForm1::Edit1Change));
+    connect(BitBtn2, &QPushButton::clicked, this,
+            trata(this, &TLocalizarClientesForm1::BitBtn2Click));
+    connect(Sair1, &QAction::triggered, this, trata(this, &TLocalizarClientesForm1::BitBtn2Click));
+}
+
+TLocalizarClientesForm1::~TLocalizarClientesForm1() {
+    FormClose();
+}
+
+void TLocalizarClientesForm1::showEvent(QShowEvent* event) {
+    JanelaModulo::showEvent(event);
+    if (!event->spontaneous())
+        protegido([this] { FormShow(); });
+}
+
+void TLocalizarClientesForm1::closeEvent(QCloseEvent* event) {
+    protegido([this] { FormClose(); });
+    JanelaModulo::closeEvent(event);
+}
+
+bool TLocalizarClientesForm1::eventFilter(QObject* objeto, QEvent* event) {
+    // Every key released in the box searches again, arrows included.
+    if (objeto == Edit1 && event->type() == QEvent::KeyRelease)
+        protegido([this] { Edit1KeyUp(); });
+    return JanelaModulo::eventFilter(objeto, event);
+}
+
+void TLocalizarClientesForm1::FormShow() {
+    redimensiona(620, 400);
+    // Centred in the main area, where the module windows live.
+    if (QMdiSubWindow* m = moldura(); m && m->mdiArea()) {
+        const QSize area = m->mdiArea()->viewport()->size();
+        posiciona(qMax(0, (area.width() - m->width()) / 2),
+                  qMax(0, (area.height() - m->height()) / 2));
+    }
+    MD->Query1.close();
+    Edit1->clear();
+    Edit1->setFocus();
+}
+
+void TLocalizarClientesForm1::Edit1KeyUp() {
+    pesquisaClientes(Edit1->text());
+}
+
+void TLocalizarClientesForm1::Edit1Change() {
+    if (Edit1->hasFocus() && Edit1->text().isEmpty())
+        MD->Query1.close();
+}
+
+void TLocalizarClientesForm1::BitBtn2Click() {
+    db::Query& q = MD->Query1;
+    // Query1 may hold another lookup of the registry (postal codes): only a
+    // client row is handed back.
+    if (q.active() && !q.isEmpty() && q.fieldIndex(QStringLiteral("CodCliente")) >= 0) {
+        const int codigo = q.fieldByName(QStringLiteral("CodCliente")).asInteger();
+        db::Query& clientes = MD->QyCadClientes;
+        if (clientes.active() && clientes.locate(QStringLiteral("CodCliente"), codigo) &&
+            CadClientesForm1)
+            CadClientesForm1->Navegar();
+    }
+    fecha();
+}
+
+void TLocalizarClientesForm1::FormClose() {
+    if (m_fechado)
+        return;
+    m_fechado = true;
+    if (MD)
+        MD->Query1.unprepare();
+}

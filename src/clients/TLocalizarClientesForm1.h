@@ -1,0 +1,46 @@
+#pragma once
+
+#include "shell/JanelaModulo.h"
+
+class GradeDados;
+class QAction;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+
+// The client search: finds clients while the user types (name, trade name or
+// code) and hands the highlighted one back to the client registry.
+class TLocalizarClientesForm1 : public JanelaModulo {
+    Q_OBJECT
+public:
+    explicit TLocalizarClientesForm1(QWidget* parent = nullptr);
+    ~TLocalizarClientesForm1() override;
+
+    QMenuBar* MainMenu1;
+    QMenu* Arquivo1;
+    QAction* Sair1;
+    QGroupBox* GroupBox1;
+    QLineEdit* Edit1;
+    GradeDados* DBGrid1;
+    QPushButton* BitBtn2;
+    QStatusBar* StatusBar1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* event) override;
+
+private:
+    void FormShow();
+    void FormClose();
+    void Edit1KeyUp();
+    void Edit1Change();
+    void BitBtn2Click(); // the choice ("&OK", "&Sair", Esc)
+
+    bool m_fechado = false;
+};
+
+extern TLocalizarClientesForm1* LocalizarClientesForm1;
