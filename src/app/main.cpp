@@ -1,12 +1,62 @@
+#include "Erro.h"
 #include "data/MD.h"
+#include "shell/TMenuPrincipalForm1.h"
+#include "shell/TTelaInicioForm1.h"
 #include "ui/Aplicacao.h"
+#include "ui/Dialogos.h"
 
-#include <QMainWindow>
+#include <QLocale>
+#include <QTimer>
+
+namespace {
+
+// RAVELO_CAPTURA=<file.png>: saves a picture of the main window once it is on
+// screen and ends the program (documentation screenshots).
+void agendaCaptura(QWidget* janela) {
+    const QString arquivo = qEnvironmentVariable("RAVELO_CAPTURA");
+    if (arquivo.isEmpty())
+        return;
+    QTimer::singleShot(1500, janela, [janela, arquivo] {
+        const bool ok = janela->grab().save(arquivo);
+        QCoreApplication::exit(ok ? 0 : 3);
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // Numbers and dates in the firm's format (decimal comma, dd/MM/yyyy).
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     Aplicacao app(argc, argv);
-    QMainWindow janela;
-    janela.setWindowTitle(QStringLiteral("Menu Principal"));
-    janela.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Ravelo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Ravelo"));
+
+    TelaInicioForm1 = new TTelaInicioForm1;
+    TelaInicioForm1->mostraJa();
+
+    std::unique_ptr<TMenuPrincipalForm1> principal;
+    std::unique_ptr<TMD> md;
+    try {
+        principal = std::make_unique<TMenuPrincipalForm1>();
+        md = std::make_unique<TMD>();
+    } catch (const Erro& e) {
+        delete TelaInicioForm1;
+        dialogos::erro(e.mensagem());
+        return 1;
+    } catch (const std::exception& e) {
+        delete TelaInicioForm1;
+        dialogos::erro(QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+
+    delete TelaInicioForm1;
+    TelaInicioForm1 = nullptr;
+
+    principal->show();
+    agendaCaptura(principal.get());
+    const int resultado = app.exec();
+    // The windows go before the data module they work on.
+    principal.reset();
+    md.reset();
+    return resultado;
 }

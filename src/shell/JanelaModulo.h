@@ -38,8 +38,7 @@ private:
 
 // Opens a module window in the main area, or brings it to the front when its
 // reference is set. The reference is emptied when the window is destroyed.
-template <class T>
-T* abreJanela(T*& referencia) {
+template <class T> T* abreJanela(T*& referencia) {
     if (referencia) {
         referencia->trazParaFrente();
         return referencia;
@@ -52,10 +51,9 @@ T* abreJanela(T*& referencia) {
     });
     janela->setAttribute(Qt::WA_DeleteOnClose);
     if (QMdiArea* area = areaPrincipal()) {
-        QMdiSubWindow* sub = area->addSubWindow(janela, Qt::SubWindow | Qt::Tool |
-                                                            Qt::WindowTitleHint |
-                                                            Qt::WindowSystemMenuHint |
-                                                            Qt::WindowCloseButtonHint);
+        QMdiSubWindow* sub =
+            area->addSubWindow(janela, Qt::SubWindow | Qt::Tool | Qt::WindowTitleHint |
+                                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(QIcon());
     }

@@ -1,0 +1,310 @@
+#include "shell/TMenuPrincipalForm1.h"
+
+#include "data/Caminhos.h"
+#include "data/Configuracao.h"
+#include "data/MD.h"
+#include "db/Connection.h"
+#include "shell/ArquivoMenu.h"
+#include "shell/BaixaEEspera.h"
+#include "shell/Complementos.h"
+#include "shell/ConexaoInternet.h"
+#include "shell/DestaqueFoco.h"
+#include "shell/GeometriaJanela.h"
+#include "shell/JanelaModulo.h"
+#include "shell/Modulos.h"
+#include "ui/Aplicacao.h"
+#include "ui/Dialogos.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHostInfo>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTreeWidgetItemIterator>
+
+TMenuPrincipalForm1* MenuPrincipalForm1 = nullptr;
+
+namespace {
+constexpr int kLarguraArvore = 200;
+const QRect kAreaImagemProjetada(206, 8, 105, 105);
+const QString kDownloadMenu = QStringLiteral("/Complementos/Ravelo/Configuracoes.txt");
+} // namespace
+
+QString ConexaoBanco::pasta() const {
+    return db::Connection::folder(alias);
+}
+
+QString ClienteTcp::nomeLocal() const {
+    return QHostInfo::localHostName();
+}
+
+TMenuPrincipalForm1::TMenuPrincipalForm1(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint) {
+    if (!MenuPrincipalForm1)
+        MenuPrincipalForm1 = this;
+    setObjectName(QStringLiteral("MenuPrincipalForm1"));
+    setWindowTitle(QStringLiteral("Menu Principal"));
+
+    Arquivo1 = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    Arquivo1->setObjectName(QStringLiteral("Arquivo1"));
+    Sair1 = Arquivo1->addAction(QStringLiteral("&Sair"));
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    Sair1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(Sair1, &QAction::triggered, this, [this] { protegido([this] { Sair1Click(); }); });
+
+    auto* cliente = new QWidget(this);
+    auto* layout = new QHBoxLayout(cliente);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    TreeView1 = new QTreeWidget(cliente);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setFixedWidth(kLarguraArvore);
+    TreeView1->setIndentation(19);
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setColumnCount(1);
+    TreeView1->setEditTriggers(QAbstractItemView::SelectedClicked |
+                               QAbstractItemView::EditKeyPressed);
+    connect(TreeView1, &QTreeWidget::itemClicked, this,
+            [this] { protegido([this] { TreeView1Click(); }); });
+    layout->addWidget(TreeView1);
+
+    MdiArea1 = new QMdiArea(cliente);
+    MdiArea1->setObjectName(QStringLiteral("MdiArea1"));
+    MdiArea1->setFrameShape(QFrame::NoFrame);
+    MdiArea1->setBackground(Qt::white);
+    layout->addWidget(MdiArea1, 1);
+    setCentralWidget(cliente);
+    defineAreaPrincipal(MdiArea1);
+
+    // The picture sits behind the module windows, in the MDI area's surface.
+    Image1 = new QLabel(MdiArea1->viewport());
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Image1->lower();
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    setStatusBar(StatusBar1);
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->hide();
+
+    Timer1.setInterval(60000);
+    connect(&Timer1, &QTimer::timeout, this, [this] { protegido([this] { Timer1Timer(); }); });
+    Timer1.start();
+
+    Download1 = &componenteDownload();
+
+    QPalette branco = palette();
+    branco.setColor(QPalette::Window, Qt::white);
+    setPalette(branco);
+
+    posicionaImagem(kAreaImagemProjetada);
+    registraModulos();
+    FormCreate();
+}
+
+TMenuPrincipalForm1::~TMenuPrincipalForm1() {
+    if (MenuPrincipalForm1 == this)
+        MenuPrincipalForm1 = nullptr;
+}
+
+void TMenuPrincipalForm1::FormCreate() {
+    connect(qApp, &QApplication::focusChanged, this,
+            trata(this, &TMenuPrincipalForm1::FocusChanged));
+
+    if (QScreen* tela = QGuiApplication::primaryScreen()) {
+        const QRect r = geometriaJanelaPrincipal(tela->geometry(), tela->availableGeometry());
+        move(r.topLeft());
+        setFixedSize(r.size());
+    }
+
+    // Each folder is made as one level: the order guarantees its parent.
+    for (const QString& pasta : caminhos::pastasRaiz())
+        if (!QDir(pasta).exists())
+            QDir().mkdir(pasta);
+
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+
+    if (InternetConectada())
+        atualizaArquivos();
+
+    if (!carregaMenu())
+        return;
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    layout()->activate();
+    centralWidget()->layout()->activate();
+    posicionaImagem(
+        QRect(TreeView1->width() + 1, 0, width() - TreeView1->width() - 10, TreeView1->height()));
+}
+
+void TMenuPrincipalForm1::atualizaArquivos() {
+    // The menu file already there stays until a new one has arrived whole.
+    BaixaEEspera(kDownloadMenu, caminhos::arquivoMenu());
+    for (Complemento c : {Complemento::Backup, Complemento::Orcamento})
+        if (!QFile::exists(arquivoComplemento(c)))
+            BaixaComplemento(c);
+}
+
+bool TMenuPrincipalForm1::carregaMenu() {
+    TreeView1->clear();
+    const ArquivoMenu arquivo = leArquivoMenu(caminhos::arquivoMenu());
+    QList<QTreeWidgetItem*> ultimos; // last node made at each depth
+    for (const NoMenu& no : arquivo.leitura.nos) {
+        QTreeWidgetItem* item = no.nivel == 0 ? new QTreeWidgetItem(TreeView1)
+                                              : new QTreeWidgetItem(ultimos.at(no.nivel - 1));
+        item->setText(0, no.texto);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        ultimos.resize(no.nivel);
+        ultimos.append(item);
+    }
+    if (!arquivo.leitura.erro.isEmpty()) {
+        dialogos::erro(arquivo.leitura.erro);
+        return false;
+    }
+    return true;
+}
+
+void TMenuPrincipalForm1::posicionaImagem(const QRect& area) {
+    const QPoint noVisor = MdiArea1->viewport()->mapFrom(centralWidget(), area.topLeft());
+    Image1->setGeometry(QRect(noVisor, area.size()));
+}
+
+QRect TMenuPrincipalForm1::areaImagem() const {
+    return QRect(Image1->mapTo(centralWidget(), QPoint(0, 0)), Image1->size());
+}
+
+QTreeWidgetItem* TMenuPrincipalForm1::noDaPosicao(int posicao) const {
+    if (posicao < 0)
+        return nullptr;
+    int i = 0;
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it, ++i)
+        if (i == posicao)
+            return *it;
+    return nullptr;
+}
+
+int TMenuPrincipalForm1::janelasAbertas() const {
+    int n = 1;
+    for (QMdiSubWindow* sub : MdiArea1->subWindowList())
+        if (!sub->isHidden())
+            ++n;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible())
+            continue;
+        switch (w->windowType()) {
+        case Qt::Window:
+        case Qt::Dialog:
+        case Qt::Tool:
+        case Qt::Sheet:
+            ++n;
+            break;
+        default:
+            break; // menus, tooltips, the splash
+        }
+    }
+    return n;
+}
+
+namespace {
+void trazParaFrente(QWidget* janela) {
+    if (auto* modulo = qobject_cast<JanelaModulo*>(janela)) {
+        modulo->trazParaFrente();
+        return;
+    }
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(janela->parentWidget()))
+        janela = sub;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(janela); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    janela->raise();
+    janela->activateWindow();
+}
+} // namespace
+
+void TMenuPrincipalForm1::TreeView1Click() {
+    for (int posicao = 0; posicao <= 5; ++posicao) {
+        QTreeWidgetItem* no = noDaPosicao(posicao);
+        if (!no || !no->isSelected())
+            continue;
+        if (const EntradaModulo* modulo = moduloDaPosicao(posicao)) {
+            QWidget* aberta = modulo->janelaAberta ? modulo->janelaAberta() : nullptr;
+            if (aberta)
+                trazParaFrente(aberta);
+            else if (janelasAbertas() == 1 && modulo->abre)
+                modulo->abre();
+        }
+        no->setSelected(false);
+    }
+    TreeView1->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
+    TreeView1->clearSelection();
+}
+
+void TMenuPrincipalForm1::Sair1Click() {
+    // Ends at once: no close query, and open windows are not asked either.
+    QCoreApplication::exit(0);
+}
+
+void TMenuPrincipalForm1::FocusChanged(QWidget* /*anterior*/, QWidget* novo) {
+    const bool variasJanelas = janelasAbertas() > 1;
+    if (m_controleAnterior && variasJanelas)
+        if (QWidget* c = controleDestacavel(m_controleAnterior))
+            pintaFundo(c, false);
+    if (novo && variasJanelas)
+        if (QWidget* c = controleDestacavel(novo))
+            pintaFundo(c, true);
+    m_controleAnterior = novo;
+}
+
+void TMenuPrincipalForm1::Timer1Timer() {}
+
+void TMenuPrincipalForm1::FormShow() {
+    if (MD)
+        MD->TbConfigBackup.open();
+    const QString imagem = configuracao::imagemMenu();
+    if (QFile::exists(imagem))
+        Image1->setPixmap(QPixmap(imagem));
+}
+
+bool TMenuPrincipalForm1::FormCloseQuery() {
+    if (janelasAbertas() > 1) {
+        dialogos::mensagem(
+            QStringLiteral("Feche todas os formulários antes de fechar este aplicativo!"));
+        return false;
+    }
+    return true;
+}
+
+void TMenuPrincipalForm1::FormClose() {
+    if (MD)
+        MD->TbConfigBackup.close();
+}
+
+void TMenuPrincipalForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_mostrada || event->spontaneous())
+        return;
+    m_mostrada = true;
+    protegido([this] { FormShow(); });
+}
+
+void TMenuPrincipalForm1::closeEvent(QCloseEvent* event) {
+    bool fecha = false;
+    protegido([&] { fecha = FormCloseQuery(); });
+    if (!fecha) {
+        event->ignore();
+        return;
+    }
+    protegido([this] { FormClose(); });
+    event->accept();
+}
