@@ -23,7 +23,7 @@ private:
     void recebe();
     void conclui();
     void falha(const QString& mensagem);
-    bool respostaDeErro() const;
+    static bool respostaDeErro(const QNetworkReply* resposta);
 
     QNetworkAccessManager* m_rede = nullptr;
     QTimer* m_limite = nullptr;
@@ -78,15 +78,15 @@ void TrabalhadorDownload::baixa(const QUrl& origem, const QString& destino, int 
     m_limite->start(tempoLimiteMs);
 }
 
-bool TrabalhadorDownload::respostaDeErro() const {
-    const QVariant status = m_resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+bool TrabalhadorDownload::respostaDeErro(const QNetworkReply* resposta) {
+    const QVariant status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     return status.isValid() && (status.toInt() < 200 || status.toInt() >= 300);
 }
 
 void TrabalhadorDownload::recebe() {
     m_limite->start(); // data arrived: the no-data limit starts again
     const QByteArray dados = m_resposta->readAll();
-    if (respostaDeErro() || !m_falhaGravacao.isEmpty())
+    if (respostaDeErro(m_resposta) || !m_falhaGravacao.isEmpty())
         return; // an error page is not the file
     if (m_arquivo->write(dados) != dados.size()) {
         m_falhaGravacao = m_arquivo->errorString();
@@ -109,7 +109,7 @@ void TrabalhadorDownload::conclui() {
                   .arg(m_arquivo->fileName(), m_falhaGravacao);
     else if (resposta->error() != QNetworkReply::NoError)
         msg = resposta->errorString();
-    else if (respostaDeErro())
+    else if (respostaDeErro(resposta))
         msg = QStringLiteral("O servidor respondeu %1 para %2")
                   .arg(resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
                   .arg(resposta->url().toString());
