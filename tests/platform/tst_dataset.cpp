@@ -574,6 +574,67 @@ private slots:
         db::Connection::closeAlias(kAliasRavelo);
     }
 
+    // A "Fantasia Like :Par0" set is read through the trigram index; it must give
+    // exactly the rows and order a plain LIKE over the table gives.
+    void fantasiaPeloIndiceIgualAoLike_data() {
+        QTest::addColumn<QString>("padrao");
+        QTest::newRow("contem") << "%MOVEIS%";
+        QTest::newRow("minusculas") << "%moveis%";
+        QTest::newRow("sublinhado curinga") << "%M_VEIS%";
+        QTest::newRow("prefixo") << "ESTOF%";
+        QTest::newRow("curto demais para o indice") << "%ZE%";
+        QTest::newRow("sem resultado") << "%QQQQ%";
+        QTest::newRow("percent sozinho") << "%";
+        QTest::newRow("acentuada") << "%ÇÃO%";
+    }
+    void fantasiaPeloIndiceIgualAoLike() {
+        QFETCH(QString, padrao);
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        const QStringList fantasias = {"MOVEIS DO ZE",
+                                       "ESTOFADOS ZE",
+                                       "MÓVEIS FINOS",
+                                       "DECORAÇÃO",
+                                       "mix moveis",
+                                       "MAVEIS",
+                                       ""};
+        db::Connection::transaction(kAliasRavelo, [&] {
+            for (int i = 0; i < 150; ++i) {
+                q.append();
+                q.fieldByName("Nome").setString(QString::number(i));
+                q.fieldByName("Fantasia").setString(fantasias[i % fantasias.size()]);
+                q.post();
+            }
+        });
+        QStringList esperado;
+        QSqlQuery s(db::Connection::database(kAliasRavelo));
+        s.prepare("SELECT Nome FROM CadClientes WHERE Fantasia LIKE ? ORDER BY IdRegistro");
+        s.addBindValue(padrao);
+        QVERIFY(s.exec());
+        while (s.next())
+            esperado << s.value(0).toString();
+
+        Query& busca = MD->Query1;
+        busca.setSql({"SELECT * FROM CadClientes WHERE Fantasia Like :Par0"});
+        busca.setPar0(padrao);
+        busca.open();
+        QCOMPARE(nomesDoInicioAoFim(busca), esperado);
+        QCOMPARE(busca.recordCount(), esperado.size());
+        if (esperado.size() > 2) {
+            QVERIFY(busca.locate("Nome", esperado[2]));
+            busca.prior();
+            QCOMPARE(busca.fieldByName("Nome").asString(), esperado[1]);
+            // Rows written through the set go to the table.
+            busca.edit();
+            busca.fieldByName("Fantasia").clear(); // no pattern matches an empty value
+            busca.post();
+            busca.close();
+            busca.open();
+            QCOMPARE(busca.recordCount() + 1, esperado.size());
+        }
+    }
+
     void buscaPorFantasiaComIndiceDeTrigramas() {
         Ambiente amb;
         amb.abreMD();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,6 +18,10 @@ namespace {
 QHash<QString, QString>& aliasFolders() {
     static QHash<QString, QString> folders;
     return folders;
+}
+
+QString databaseFileOf(const QString& name) {
+    return QSqlDatabase::database(name, false).databaseName();
 }
 
 QString freeName(const QString& path) {
@@ -167,6 +172,39 @@ bool Connection::tableExists(const QString& name, const QString& table) {
     if (!q.exec())
         throw ErroBanco(q.lastError().text());
     return q.next();
+}
+
+QString Connection::trigramIndex(const QString& name, const QString& table, const QString& column) {
+    static QHash<QString, QString> cache;
+    const QString chave = name + QLatin1Char('|') + databaseFileOf(name) + QLatin1Char('|') +
+                          table.toLower() + QLatin1Char('|') + column.toLower();
+    auto it = cache.constFind(chave);
+    if (it != cache.constEnd())
+        return it.value();
+    QString found;
+    QSqlQuery q(database(name));
+    if (!q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' "
+                               "AND sql LIKE 'CREATE VIRTUAL TABLE%fts5%trigram%'")))
+        throw ErroBanco(q.lastError().text());
+    static const QRegularExpression content(QStringLiteral("content\\s*=\\s*'([^']+)'"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rowid(QStringLiteral("content_rowid\\s*=\\s*'([^']+)'"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression args(QStringLiteral("fts5\\s*\\((.*)\\)"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
+    while (q.next() && found.isEmpty()) {
+        const QString sql = q.value(1).toString();
+        if (content.match(sql).captured(1).compare(table, Qt::CaseInsensitive) != 0 ||
+            rowid.match(sql).captured(1).compare(QLatin1String(kRowKey), Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString& arg : args.match(sql).captured(1).split(QLatin1Char(','))) {
+            if (arg.trimmed().compare(column, Qt::CaseInsensitive) == 0)
+                found = q.value(0).toString();
+        }
+    }
+    cache.insert(chave, found);
+    return found;
 }
 
 void Connection::execScript(const QString& name, const QString& script) {

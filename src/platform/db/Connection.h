@@ -41,6 +41,10 @@ public:
     // Whether a table exists on the connection.
     static bool tableExists(const QString& name, const QString& table);
 
+    // Name of a trigram full-text index (FTS5, external content keyed by the
+    // identity key) over `table.column`, or empty text when there is none.
+    static QString trigramIndex(const QString& name, const QString& table, const QString& column);
+
     // Runs a whole script (several statements) on the connection.
     static void execScript(const QString& name, const QString& script);
 };

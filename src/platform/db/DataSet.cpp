@@ -72,6 +72,37 @@ DataSet::DataSet(QObject* parent) : QObject(parent) {}
 
 DataSet::~DataSet() = default;
 
+QString DataSet::col(const QString& name) const {
+    return m_textIndex.isEmpty() ? name : QStringLiteral("T.") + name;
+}
+
+QString DataSet::keyColumn() const {
+    return m_textIndex.isEmpty() ? QString::fromLatin1(kRowKey) : QStringLiteral("F.rowid");
+}
+
+// A set "SELECT * FROM t WHERE c LIKE :Par0" in the table's own order is read
+// through the column's trigram index when one exists: the index yields rows by
+// identity key, so a page costs the same whatever the table's size.
+void DataSet::chooseTextIndex() {
+    m_textIndex.clear();
+    m_textColumn.clear();
+    if (!m_orderColumns.isEmpty() || m_openedParameter.typeId() != QMetaType::QString)
+        return;
+    static const QRegularExpression like(
+        QStringLiteral("^\\(?\\s*([A-Za-z_][A-Za-z0-9_]*)\\s+LIKE\\s+:Par0\\s*\\)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = like.match(m_where);
+    if (!m.hasMatch())
+        return;
+    const QString index = Connection::trigramIndex(connection(), m_table, m.captured(1));
+    // Shorter runs of plain characters give the index nothing to look up.
+    static const QRegularExpression run(QStringLiteral("[^%_]{3}"));
+    if (index.isEmpty() || !run.match(m_openedParameter.toString()).hasMatch())
+        return;
+    m_textIndex = index;
+    m_textColumn = m.captured(1);
+}
+
 QString DataSet::baseWhere() const {
     return m_where.isEmpty() ? QStringLiteral("1") : QStringLiteral("(%1)").arg(m_where);
 }
@@ -90,11 +121,13 @@ void DataSet::open() {
     m_openedStatement = statement;
     m_openedParameter = parameter();
     if (parseLiveSelect(statement, parsed)) {
+        m_textIndex.clear();
         m_table = parsed.table;
         m_where = parsed.where;
         m_orderColumns = parsed.orderColumns;
         m_orderDescending = parsed.descending;
         readStructure(statement);
+        chooseTextIndex();
         m_state = State::Browse;
         setWindow(runPage({}, {}, false, kPageSize), 0);
     } else {
@@ -197,8 +230,8 @@ QString DataSet::keysetCondition(const Row& from, bool backwards, QVariantList& 
     QStringList equal;
     for (int i = 0; i <= m_orderColumns.size(); ++i) {
         const bool isKey = i == m_orderColumns.size();
-        const QString col = isKey ? QString::fromLatin1(kRowKey) : m_orderColumns[i];
-        const QVariant v = isKey ? QVariant(from.key) : from.values[fieldIndex(col)];
+        const QString col = isKey ? keyColumn() : this->col(m_orderColumns[i]);
+        const QVariant v = isKey ? QVariant(from.key) : from.values[fieldIndex(m_orderColumns[i])];
         const bool desc = (isKey ? false : m_orderDescending[i]) != backwards;
         QString after;
         if (v.isNull()) {
@@ -232,9 +265,13 @@ QVector<DataSet::Row> DataSet::runPage(const QString& extraCondition,
     for (int i = 0; i < m_orderColumns.size(); ++i)
         order << m_orderColumns[i] + ((m_orderDescending[i] != backwards) ? QStringLiteral(" DESC")
                                                                           : QStringLiteral(" ASC"));
-    order << QString::fromLatin1(kRowKey) +
-                 (backwards ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(m_table, baseWhere());
+    order << keyColumn() + (backwards ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    QString sql =
+        m_textIndex.isEmpty()
+            ? QStringLiteral("SELECT * FROM %1 WHERE %2").arg(m_table, baseWhere())
+            : QStringLiteral("SELECT T.* FROM %1 AS F CROSS JOIN %2 AS T ON T.%3 = F.rowid "
+                             "WHERE F.%4 LIKE :Par0")
+                  .arg(m_textIndex, m_table, QLatin1String(kRowKey), m_textColumn);
     if (!extraCondition.isEmpty())
         sql += QStringLiteral(" AND (%1)").arg(extraCondition);
     sql += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(order.join(QLatin1String(", "))).arg(limit);
@@ -269,8 +306,7 @@ QVector<DataSet::Row> DataSet::runPage(const QString& extraCondition,
 }
 
 DataSet::Row DataSet::readRow(qint64 key) const {
-    const QVector<Row> rows =
-        runPage(QStringLiteral("%1 = :k0").arg(QLatin1String(kRowKey)), {key}, false, 1);
+    const QVector<Row> rows = runPage(QStringLiteral("%1 = :k0").arg(keyColumn()), {key}, false, 1);
     if (!rows.isEmpty())
         return rows.first();
     // A row just written may fall outside the set's condition; read it anyway.
@@ -398,7 +434,10 @@ int DataSet::recordCount() const {
     if (!isLive())
         return int(m_window.size());
     QSqlQuery q(Connection::database(connection()));
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_table, baseWhere()));
+    q.prepare(m_textIndex.isEmpty()
+                  ? QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_table, baseWhere())
+                  : QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 LIKE :Par0")
+                        .arg(m_textIndex, m_textColumn));
     if (m_where.contains(QLatin1String(":Par0"), Qt::CaseInsensitive))
         q.bindValue(QStringLiteral(":Par0"), m_openedParameter);
     if (!q.exec() || !q.next())
@@ -429,10 +468,10 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values) {
         for (int i = 0; i < indexes.size(); ++i) {
             const Column& c = m_columns[indexes[i]];
             if (stored[i].isNull()) {
-                conds << QStringLiteral("%1 IS NULL").arg(c.name);
+                conds << QStringLiteral("%1 IS NULL").arg(col(c.name));
             } else {
                 conds << QStringLiteral("%1 = :k%2%3")
-                             .arg(c.name)
+                             .arg(col(c.name))
                              .arg(binds.size())
                              .arg(c.type == FieldType::Text ? QStringLiteral(" COLLATE BINARY")
                                                             : QString());
@@ -469,8 +508,7 @@ bool DataSet::locateKey(qint64 key) {
     checkBrowse();
     if (!isLive())
         return false;
-    QVector<Row> found =
-        runPage(QStringLiteral("%1 = :k0").arg(QLatin1String(kRowKey)), {key}, false, 1);
+    QVector<Row> found = runPage(QStringLiteral("%1 = :k0").arg(keyColumn()), {key}, false, 1);
     if (found.isEmpty())
         return false;
     setWindow(std::move(found), 0);

@@ -113,10 +113,16 @@ private:
     Row readRow(qint64 key) const;
     void browseMode(); // posts a pending change, the way moving away from a row does
     QString baseWhere() const;
+    // Column reference in page statements (qualified when paging through a text index).
+    QString col(const QString& name) const;
+    QString keyColumn() const;
+    void chooseTextIndex();
 
     State m_state = State::Inactive;
-    QString m_table; // live table, empty for a read-only set
-    QString m_where; // condition of the statement, may name :Par0
+    QString m_table;     // live table, empty for a read-only set
+    QString m_where;     // condition of the statement, may name :Par0
+    QString m_textIndex; // trigram index driving a "<column> LIKE :Par0" set, if any
+    QString m_textColumn;
     QStringList m_orderColumns;
     QVector<bool> m_orderDescending;
     QVector<Column> m_columns;
