@@ -294,6 +294,10 @@ void TCadClientesForm1::montaTela() {
 
 void TCadClientesForm1::showEvent(QShowEvent* event) {
     JanelaModulo::showEvent(event);
+    // A click on a button that takes no focus would otherwise hand the focus to
+    // the sub-window frame, taking it out of the box being typed in.
+    if (QMdiSubWindow* m = moldura())
+        m->setFocusPolicy(Qt::NoFocus);
     if (!event->spontaneous())
         protegido([this] { FormShow(); });
 }
@@ -315,13 +319,12 @@ bool TCadClientesForm1::eventFilter(QObject* objeto, QEvent* event) {
             saida = &TCadClientesForm1::MaskEdit2Exit;
         else if (objeto == Edit4)
             saida = &TCadClientesForm1::Edit4Exit;
-        if (saida) {
-            QWidget* caixaSaida = static_cast<QWidget*>(objeto);
-            QTimer::singleShot(0, this, [this, saida, caixaSaida] {
-                QWidget* destino = QApplication::focusWidget();
-                if (m_fechado || !destino || destino == caixaSaida || !isAncestorOf(destino))
-                    return;
-                protegido([&] { (this->*saida)(); });
+        // During the focus-out the application's focus is already the destination.
+        QWidget* destino = QApplication::focusWidget();
+        if (saida && destino && destino != objeto && isAncestorOf(destino)) {
+            QTimer::singleShot(0, this, [this, saida] {
+                if (!m_fechado)
+                    protegido([&] { (this->*saida)(); });
             });
         }
     }

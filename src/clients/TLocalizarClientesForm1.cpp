@@ -96,8 +96,9 @@ void TLocalizarClientesForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TLocalizarClientesForm1::eventFilter(QObject* objeto, QEvent* event) {
-    // Every key released in the box searches again, arrows included.
-    if (objeto == Edit1 && event->type() == QEvent::KeyRelease)
+    // Every key released in the box searches again, arrows included; not the
+    // release of the Esc that has just closed the window.
+    if (objeto == Edit1 && event->type() == QEvent::KeyRelease && !m_fechado)
         protegido([this] { Edit1KeyUp(); });
     return JanelaModulo::eventFilter(objeto, event);
 }

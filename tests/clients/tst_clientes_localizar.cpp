@@ -1,0 +1,198 @@
+#include "CenarioClientes.h"
+#include "Principal.h"
+
+#include "clients/OperacoesClientes.h"
+#include "ui/GradeDados.h"
+
+#include <QPushButton>
+
+namespace {
+
+// Names of the rows the search left in Query1, in order.
+QStringList nomesEncontrados() {
+    QStringList nomes;
+    db::Query& q = MD->Query1;
+    if (!q.active())
+        return {QStringLiteral("<fechada>")};
+    for (q.first(); !q.eof(); q.next())
+        nomes << q.fieldByName(QStringLiteral("Nome")).asString();
+    q.first();
+    return nomes;
+}
+
+void clientesDeExemplo() {
+    CenarioClientes::cliente(QStringLiteral("JOSE DA SILVA"), QStringLiteral("MOVEIS JOSE"));
+    CenarioClientes::cliente(QStringLiteral("JOAO PEREIRA"), QStringLiteral("CASA SILVANA"));
+    CenarioClientes::cliente(QStringLiteral("MARIA JOSE"), QStringLiteral("DECORA MARIA"));
+    CenarioClientes::cliente(QStringLiteral("ANA 100%"), QStringLiteral("ANA_DECOR"));
+}
+
+} // namespace
+
+class TesteLocalizar : public QObject {
+    Q_OBJECT
+private slots:
+    void pesquisa_data() {
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QStringList>("nomes");
+        QTest::newRow("inicio do nome") << "jo" << QStringList{"JOSE DA SILVA", "JOAO PEREIRA"};
+        QTest::newRow("nome so no inicio") << "jose" << QStringList{"JOSE DA SILVA"};
+        QTest::newRow("sem nome: fantasia contem") << "silva" << QStringList{"JOAO PEREIRA"};
+        QTest::newRow("fantasia no meio") << "decor" << QStringList{"MARIA JOSE", "ANA 100%"};
+        QTest::newRow("nada") << "xyz" << QStringList{};
+        QTest::newRow("% coringa") << "j%silva" << QStringList{"JOSE DA SILVA"};
+        QTest::newRow("% coringa na fantasia") << "sil%na" << QStringList{"JOAO PEREIRA"};
+        QTest::newRow("_ coringa") << "j_ao" << QStringList{"JOAO PEREIRA"};
+        QTest::newRow("codigo") << "2" << QStringList{"JOAO PEREIRA"};
+        QTest::newRow("codigo sem cliente") << "99" << QStringList{};
+    }
+    void pesquisa() {
+        QFETCH(QString, teclas);
+        QFETCH(QStringList, nomes);
+        CenarioClientes c;
+        clientesDeExemplo();
+        TCadClientesForm1* f = c.abreCadastro();
+        QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+        TLocalizarClientesForm1* l = LocalizarClientesForm1;
+        QVERIFY(l);
+        QCOMPARE(QApplication::focusWidget(), l->Edit1);
+        QTest::keyClicks(l->Edit1, teclas);
+        QCOMPARE(l->Edit1->text(), teclas.toUpper());
+        QCOMPARE(nomesEncontrados(), nomes);
+        QCOMPARE(l->DBGrid1->model()->rowCount(), nomes.size());
+        QVERIFY(c.roteiro.caixas.isEmpty());
+    }
+
+    // Typed key by key: the first digit finds client 1, what follows fails
+    // the conversion and leaves the last search in place.
+    void codigoQueNaoENumero_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("nomes");
+        QTest::newRow("hifen") << "1-2" << QStringList{"JOSE DA SILVA"};
+        QTest::newRow("ponto") << "1.5" << QStringList{"JOSE DA SILVA"};
+        QTest::newRow("branco") << "1 2" << QStringList{"JOSE DA SILVA"};
+        QTest::newRow("so %") << "%" << QStringList{"<fechada>"};
+    }
+    void codigoQueNaoENumero() {
+        QFETCH(QString, texto);
+        QFETCH(QStringList, nomes);
+        CenarioClientes c;
+        clientesDeExemplo();
+        c.abreCadastro();
+        abreJanela(LocalizarClientesForm1);
+        QTest::keyClicks(LocalizarClientesForm1->Edit1, texto);
+        // Shown by the default handler; the window goes on.
+        const QStringList erros = c.roteiro.textos(QStringLiteral("erro"));
+        QVERIFY(!erros.isEmpty());
+        QCOMPARE(erros.constLast(),
+                 QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
+        QVERIFY(LocalizarClientesForm1);
+        QCOMPARE(nomesEncontrados(), nomes);
+    }
+
+    void apagarEsvaziaAGrade() {
+        CenarioClientes c;
+        clientesDeExemplo();
+        c.abreCadastro();
+        abreJanela(LocalizarClientesForm1);
+        TLocalizarClientesForm1* l = LocalizarClientesForm1;
+        QTest::keyClicks(l->Edit1, "jo");
+        QCOMPARE(l->DBGrid1->model()->rowCount(), 2);
+        QTest::keyClick(l->Edit1, Qt::Key_Backspace);
+        QCOMPARE(l->DBGrid1->model()->rowCount(), 2); // "J" still finds both
+        QTest::keyClick(l->Edit1, Qt::Key_Backspace);
+        QVERIFY(!MD->Query1.active());
+        QCOMPARE(l->DBGrid1->model()->rowCount(), 0);
+    }
+
+    void setaRepeteAPesquisa() {
+        CenarioClientes c;
+        clientesDeExemplo();
+        c.abreCadastro();
+        abreJanela(LocalizarClientesForm1);
+        TLocalizarClientesForm1* l = LocalizarClientesForm1;
+        QTest::keyClicks(l->Edit1, "jo");
+        CenarioClientes::cliente(QStringLiteral("JOANA"));
+        QCOMPARE(l->DBGrid1->model()->rowCount(), 2);
+        QTest::keyClick(l->Edit1, Qt::Key_Left);
+        QCOMPARE(nomesEncontrados(), (QStringList{"JOSE DA SILVA", "JOAO PEREIRA", "JOANA"}));
+    }
+
+    // "&OK", "&Sair" and Esc hand the highlighted client back.
+    void escolha_data() {
+        QTest::addColumn<int>("como"); // 0 OK, 1 menu Sair, 2 Esc
+        QTest::newRow("OK") << 0;
+        QTest::newRow("Sair") << 1;
+        QTest::newRow("Esc") << 2;
+    }
+    void escolha() {
+        QFETCH(int, como);
+        CenarioClientes c;
+        clientesDeExemplo();
+        TCadClientesForm1* f = c.abreCadastro();
+        QTest::mouseClick(f->SpeedButton1, Qt::LeftButton); // even while a new client is entered
+        QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+        TLocalizarClientesForm1* l = LocalizarClientesForm1;
+        QTest::keyClicks(l->Edit1, "jo");
+        l->DBGrid1->setCurrentIndex(l->DBGrid1->model()->index(1, 0));
+        QCOMPARE(MD->Query1.fieldByName(QStringLiteral("Nome")).asString(),
+                 QStringLiteral("JOAO PEREIRA"));
+        if (como == 0)
+            QTest::mouseClick(l->BitBtn2, Qt::LeftButton);
+        else if (como == 1)
+            l->Sair1->trigger();
+        else
+            QTest::keyClick(l->Edit1, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!LocalizarClientesForm1);
+        QVERIFY(!MD->Query1.active());
+        QCOMPARE(f->Edit1->text(), QStringLiteral("JOAO PEREIRA"));
+        QCOMPARE(f->Edit2->text(), QStringLiteral("CASA SILVANA"));
+        QCOMPARE(f->novoCliente(), QString());
+        QCOMPARE(MD->QyCadClientes.fieldByName(QStringLiteral("CodCliente")).asInteger(), 2);
+    }
+
+    void okSemPesquisaNaoMudaNada() {
+        CenarioClientes c;
+        clientesDeExemplo();
+        TCadClientesForm1* f = c.abreCadastro();
+        QTest::mouseClick(f->SpeedButton6, Qt::LeftButton);
+        QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+        QTest::mouseClick(LocalizarClientesForm1->BitBtn2, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!LocalizarClientesForm1);
+        QVERIFY(c.roteiro.caixas.isEmpty());
+        QCOMPARE(f->Edit1->text(), QStringLiteral("JOAO PEREIRA"));
+    }
+
+    void okComGradeVaziaNaoMudaNada() {
+        CenarioClientes c;
+        clientesDeExemplo();
+        TCadClientesForm1* f = c.abreCadastro();
+        QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+        QTest::keyClicks(LocalizarClientesForm1->Edit1, "xyz");
+        QTest::mouseClick(LocalizarClientesForm1->BitBtn2, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!LocalizarClientesForm1);
+        QCOMPARE(f->Edit1->text(), QStringLiteral("JOSE DA SILVA"));
+    }
+
+    // Reopening the search starts empty, whatever the last search left.
+    void reabreVazia() {
+        CenarioClientes c;
+        clientesDeExemplo();
+        TCadClientesForm1* f = c.abreCadastro();
+        QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+        QTest::keyClicks(LocalizarClientesForm1->Edit1, "jo");
+        LocalizarClientesForm1->fecha();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!MD->Query1.active());
+        QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
+        QVERIFY(LocalizarClientesForm1->Edit1->text().isEmpty());
+        QCOMPARE(LocalizarClientesForm1->DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(LocalizarClientesForm1->windowTitle(), QStringLiteral("Localiza um Cliente"));
+    }
+};
+
+RAVELO_TEST_MAIN(TesteLocalizar)
+#include "tst_clientes_localizar.moc"
