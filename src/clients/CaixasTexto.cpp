@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLineEdit>
-#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTableView>
 
 ValidadorCaixa::ValidadorCaixa(bool maiusculas, QObject* parent)
     : QValidator(parent), m_maiusculas(maiusculas) {}
@@ -50,4 +52,16 @@ void usaFonteFixa(QWidget* janela) {
         e->setFont(fixa);
     for (QComboBox* c : janela->findChildren<QComboBox*>())
         c->setFont(fixa);
+}
+
+void defineLarguras(QTableView* grade, const QVector<int>& caracteres) {
+    const int letra = grade->fontMetrics().averageCharWidth();
+    for (int i = 0; i < caracteres.size(); ++i)
+        grade->setColumnWidth(i, caracteres[i] * letra + 12);
+}
+
+void larguraDaMascara(QLineEdit* caixa) {
+    const int texto = caixa->fontMetrics().horizontalAdvance(caixa->displayText());
+    caixa->setMinimumWidth(texto + 16);
+    caixa->setMaximumWidth(texto + 16);
 }

@@ -4,6 +4,7 @@
 #include <QValidator>
 
 class QLineEdit;
+class QTableView;
 class QWidget;
 
 // Turns what is typed into upper case (names, addresses) or lower case (e-mail).
@@ -31,3 +32,9 @@ void mostraMascarado(QLineEdit* caixa, const QString& gravado, const QString& em
 
 // Fixed-pitch font for every edit box (and editable combo) under `janela`.
 void usaFonteFixa(QWidget* janela);
+
+// Column widths of a grid, in characters of its font.
+void defineLarguras(QTableView* grade, const QVector<int>& caracteres);
+
+// Width of a masked box: room for its whole mask text.
+void larguraDaMascara(QLineEdit* caixa);

@@ -290,6 +290,10 @@ void TCadClientesForm1::montaTela() {
     raiz->addWidget(StatusBar1);
 
     usaFonteFixa(this);
+    larguraDaMascara(MaskEdit1);
+    larguraDaMascara(MaskEdit2);
+    defineLarguras(DBGrid1, {3, 11, 22, 6, 14, 13, 13, 5});
+    defineLarguras(DBGrid2, {16, 14, 4, 11, 6, 6, 26});
 }
 
 void TCadClientesForm1::showEvent(QShowEvent* event) {

@@ -71,6 +71,7 @@ TLocalizarClientesForm1::TLocalizarClientesForm1(QWidget* parent) : JanelaModulo
     StatusBar1->setSizeGripEnabled(false);
     raiz->addWidget(StatusBar1);
     usaFonteFixa(this);
+    defineLarguras(DBGrid1, {11, 15, 19, 32, 18});
 
     Edit1->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this,
