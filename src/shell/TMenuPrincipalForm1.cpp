@@ -115,13 +115,16 @@ TMenuPrincipalForm1::TMenuPrincipalForm1(QWidget* parent)
 }
 
 TMenuPrincipalForm1::~TMenuPrincipalForm1() {
+    // Tearing down the widgets moves the focus; this half-destroyed window
+    // must not hear of it.
+    disconnect(m_foco);
     if (MenuPrincipalForm1 == this)
         MenuPrincipalForm1 = nullptr;
 }
 
 void TMenuPrincipalForm1::FormCreate() {
-    connect(qApp, &QApplication::focusChanged, this,
-            trata(this, &TMenuPrincipalForm1::FocusChanged));
+    m_foco = connect(qApp, &QApplication::focusChanged, this,
+                     trata(this, &TMenuPrincipalForm1::FocusChanged));
 
     if (QScreen* tela = QGuiApplication::primaryScreen()) {
         const QRect r = geometriaJanelaPrincipal(tela->geometry(), tela->availableGeometry());

@@ -69,7 +69,8 @@ private:
     void posicionaImagem(const QRect& area);
     void atualizaArquivos();
 
-    QPointer<QWidget> m_controleAnterior;
+    QPointer<QWidget> m_controleAnterior; // a destroyed control is forgotten
+    QMetaObject::Connection m_foco;
     bool m_mostrada = false;
 };
 

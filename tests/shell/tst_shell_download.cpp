@@ -165,7 +165,6 @@ private slots:
         servidor.publica(QStringLiteral("/um"), grande());
         servidor.publica(QStringLiteral("/dois"), "dois");
         bool aninhada = false;
-        connect(&servidor, &ServidorHttp::destroyed, this, [] {}); // keeps moc quiet
         QTimer::singleShot(0, this, [&] {
             aninhada = true;
             BaixaEEspera(QStringLiteral("/dois"), amb.raiz() + QStringLiteral("/dois"));

@@ -1,0 +1,489 @@
+#include "Ambiente.h"
+#include "Principal.h"
+#include "RoteiroDialogos.h"
+#include "ServidorHttp.h"
+
+#include "data/Caminhos.h"
+#include "data/MD.h"
+#include "shell/GeometriaJanela.h"
+#include "shell/JanelaModulo.h"
+#include "shell/TMensagemEsperaForm1.h"
+#include "shell/TMenuPrincipalForm1.h"
+#include "ui/EditDados.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kMenu = QStringLiteral("/Complementos/Ravelo/Configuracoes.txt");
+const QRect kAreaProjetada(206, 8, 105, 105);
+
+// Module windows standing in for the six modules: one reference per position.
+class JanelaTeste : public JanelaModulo {
+public:
+    JanelaTeste() {
+        auto* l = new QVBoxLayout(this);
+        l->addWidget(Edit1 = new QLineEdit);
+        l->addWidget(Edit2 = new QLineEdit);
+        Edit2->setInputMask(QStringLiteral("99999-999"));
+        l->addWidget(Memo1 = new QPlainTextEdit);
+        l->addWidget(ComboBox1 = new QComboBox);
+        ComboBox1->addItems({QStringLiteral("RES"), QStringLiteral("COM")});
+        l->addWidget(ComboBox2 = new QComboBox);
+        ComboBox2->setEditable(true);
+        l->addWidget(EditDados1 = new EditDados);
+        l->addWidget(Button1 = new QPushButton(QStringLiteral("OK")));
+        l->addWidget(Grade1 = new QTableWidget(2, 2));
+    }
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QPlainTextEdit* Memo1;
+    QComboBox* ComboBox1;
+    QComboBox* ComboBox2;
+    EditDados* EditDados1;
+    QPushButton* Button1;
+    QTableWidget* Grade1;
+};
+
+JanelaTeste* Modulos[6] = {};
+int aberturas[6] = {};
+
+void registraTeste() {
+    for (int p = 0; p < 6; ++p)
+        registraModulo(p, {[p]() -> QWidget* { return Modulos[p]; },
+                           [p] {
+                               ++aberturas[p];
+                               abreJanela(Modulos[p]);
+                           }});
+}
+
+void escreve(const QString& caminho, const QByteArray& dados) {
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(dados);
+}
+
+QByteArray conteudo(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
+}
+
+QStringList textosDaArvore(const TMenuPrincipalForm1& form) {
+    QStringList r;
+    for (int i = 0; QTreeWidgetItem* no = form.noDaPosicao(i); ++i)
+        r << no->text(0);
+    return r;
+}
+
+void clica(TMenuPrincipalForm1& form, int posicao) {
+    QTreeWidgetItem* no = form.noDaPosicao(posicao);
+    QVERIFY(no);
+    form.TreeView1->scrollToItem(no);
+    const QRect r = form.TreeView1->visualItemRect(no);
+    QVERIFY(!r.isEmpty());
+    QTest::mouseClick(form.TreeView1->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+const QByteArray kSeisLinhas = "Clientes\nE-mail\nOrcamentos\nEtiquetas\nBackup\nSuporte\n";
+
+} // namespace
+
+class TesteMenuPrincipal : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        for (int p = 0; p < 6; ++p) {
+            delete Modulos[p];
+            aberturas[p] = 0;
+        }
+    }
+    void cleanup() { init(); }
+
+    void primeiraPartidaSemInternet() {
+        Ambiente amb;
+        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
+        RoteiroDialogos roteiro;
+        TMenuPrincipalForm1 form;
+        for (const QString& pasta : caminhos::pastasRaiz())
+            QVERIFY2(QDir(pasta).exists(), qPrintable(pasta));
+        QVERIFY(QDir(amb.raiz() + QStringLiteral("/Configurações")).exists());
+        QCOMPARE(roteiro.caixas.size(), 1);
+        QVERIFY2(roteiro.ultimo().contains(caminhos::arquivoMenu()), qPrintable(roteiro.ultimo()));
+        QCOMPARE(form.TreeView1->topLevelItemCount(), 0);
+        QCOMPARE(form.areaImagem(), kAreaProjetada);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Menu Principal"));
+        QVERIFY(form.ListBox1->isHidden());
+        QCOMPARE(form.Timer1.interval(), 60000);
+    }
+
+    // On-line: the menu file is fetched again, and only the companion programs
+    // that are missing.
+    void partidaComInternetAtualizaMenu() {
+        Ambiente amb;
+        ServidorHttp servidor;
+        amb.define(QStringLiteral("Download/Base"), servidor.base());
+        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("sim"));
+        escreve(caminhos::arquivoMenu(), "Velho\n");
+        escreve(caminhos::programa(QStringLiteral("BackupRavelo")), "backup local");
+        servidor.publica(kMenu, "\xEF\xBB\xBFUm\n\tDois\nTrês\n");
+        servidor.publica(QStringLiteral("/Complementos/Aplicativos/BackupRavelo"), "backup novo");
+        servidor.publica(QStringLiteral("/Complementos/Aplicativos/OrcamentoRavelo"), "orcamento");
+        RoteiroDialogos roteiro;
+        TMenuPrincipalForm1 form;
+        QCOMPARE(roteiro.caixas.size(), 0);
+        QCOMPARE(servidor.pedidos,
+                 (QStringList{kMenu, QStringLiteral("/Complementos/Aplicativos/OrcamentoRavelo")}));
+        QCOMPARE(textosDaArvore(form), (QStringList{QStringLiteral("Um"), QStringLiteral("Dois"),
+                                                    QStringLiteral("Três")}));
+        QCOMPARE(conteudo(caminhos::programa(QStringLiteral("BackupRavelo"))),
+                 QByteArray("backup local"));
+        QCOMPARE(conteudo(caminhos::programa(QStringLiteral("OrcamentoRavelo"))),
+                 QByteArray("orcamento"));
+        const QRect arvore = form.TreeView1->geometry();
+        QCOMPARE(form.areaImagem(),
+                 QRect(arvore.width() + 1, 0, form.width() - arvore.width() - 10, arvore.height()));
+        QCOMPARE(form.TreeView1->editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+
+    // The menu the firm had stays when the server fails to deliver a new one.
+    void buscaQueFalhaMantemMenu_data() {
+        QTest::addColumn<bool>("publicado");
+        QTest::newRow("ausente no servidor") << false;
+        QTest::newRow("conexao cortada") << true;
+    }
+    void buscaQueFalhaMantemMenu() {
+        QFETCH(bool, publicado);
+        Ambiente amb;
+        ServidorHttp servidor;
+        amb.define(QStringLiteral("Download/Base"), servidor.base());
+        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("sim"));
+        if (publicado)
+            servidor.publica(kMenu, QByteArray(4000, 'x'), ServidorHttp::Modo::Corta);
+        escreve(caminhos::arquivoMenu(), kSeisLinhas);
+        RoteiroDialogos roteiro;
+        TMenuPrincipalForm1 form;
+        QVERIFY(servidor.pedidos.contains(kMenu));
+        QCOMPARE(conteudo(caminhos::arquivoMenu()), kSeisLinhas);
+        QCOMPARE(QDir(caminhos::configuracoes()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Configuracoes.txt")});
+        QCOMPARE(textosDaArvore(form).size(), 6);
+        QCOMPARE(roteiro.caixas.size(), 0);
+    }
+
+    void indentacaoInvalida() {
+        Ambiente amb;
+        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
+        escreve(caminhos::arquivoMenu(), "Clientes\n\tE-mail\n\t\t\tErrado\nOrcamentos\n");
+        RoteiroDialogos roteiro;
+        TMenuPrincipalForm1 form;
+        QCOMPARE(roteiro.textos(),
+                 QStringList{QStringLiteral("Invalid level (3) for item \"Errado\"")});
+        QCOMPARE(textosDaArvore(form),
+                 (QStringList{QStringLiteral("Clientes"), QStringLiteral("E-mail")}));
+        QCOMPARE(form.areaImagem(), kAreaProjetada);
+    }
+
+    void tamanhoDaJanela_data() {
+        QTest::addColumn<QRect>("tela");
+        QTest::addColumn<QRect>("disponivel");
+        QTest::addColumn<QRect>("esperado");
+        QTest::newRow("barra de 40 embaixo")
+            << QRect(0, 0, 1366, 768) << QRect(0, 0, 1366, 728) << QRect(0, 0, 1366, 728);
+        QTest::newRow("barra de 40 em cima")
+            << QRect(0, 0, 1366, 768) << QRect(0, 40, 1366, 728) << QRect(0, 0, 1366, 728);
+        QTest::newRow("painel lateral")
+            << QRect(0, 0, 1920, 1080) << QRect(60, 0, 1860, 1080) << QRect(0, 0, 1920, 1080);
+        QTest::newRow("sem barra")
+            << QRect(0, 0, 1024, 768) << QRect(0, 0, 1024, 768) << QRect(0, 0, 1024, 768);
+        QTest::newRow("tela secundaria a direita")
+            << QRect(1920, 0, 1280, 1024) << QRect(1920, 0, 1280, 994) << QRect(1920, 0, 1280, 994);
+    }
+    void tamanhoDaJanela() {
+        QFETCH(QRect, tela);
+        QFETCH(QRect, disponivel);
+        QFETCH(QRect, esperado);
+        QCOMPARE(geometriaJanelaPrincipal(tela, disponivel), esperado);
+    }
+
+    void janelaOcupaATelaPrincipal() {
+        Ambiente amb;
+        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
+        RoteiroDialogos roteiro;
+        TMenuPrincipalForm1 form;
+        QScreen* tela = QGuiApplication::primaryScreen();
+        const QRect r = geometriaJanelaPrincipal(tela->geometry(), tela->availableGeometry());
+        QCOMPARE(form.size(), r.size());
+        QCOMPARE(form.minimumSize(), form.maximumSize()); // not resizable
+    }
+
+    // Positions count depth first: a child node takes the next position, and
+    // the text never matters.
+    void despachoPorPosicao_data() {
+        QTest::addColumn<QByteArray>("menu");
+        QTest::addColumn<int>("posicao");
+        QTest::addColumn<int>("modulo"); // -1: nothing opens
+        QTest::newRow("seis raizes, posicao 2") << kSeisLinhas << 2 << 2;
+        QTest::newRow("texto nao importa")
+            << QByteArray("Suporte\nBackup\nClientes\nX\nY\nZ\n") << 2 << 2;
+        QTest::newRow("filho na posicao 1") << QByteArray("A\n\tFilho\nB\nC\nD\nE\nF\n") << 1 << 1;
+        QTest::newRow("irmao empurrado para 2")
+            << QByteArray("A\n\tFilho\nB\nC\nD\nE\nF\n") << 2 << 2;
+        QTest::newRow("posicao 5") << kSeisLinhas << 5 << 5;
+        QTest::newRow("posicao 6 nao abre") << QByteArray("A\nB\nC\nD\nE\nF\nG\n") << 6 << -1;
+    }
+    void despachoPorPosicao() {
+        QFETCH(QByteArray, menu);
+        QFETCH(int, posicao);
+        QFETCH(int, modulo);
+        Ambiente amb;
+        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
+        escreve(caminhos::arquivoMenu(), menu);
+        RoteiroDialogos roteiro;
+        TMenuPrincipalForm1 form;
+        registraTeste();
+        form.TreeView1->expandAll();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        clica(form, posicao);
+        for (int p = 0; p < 6; ++p)
+            QCOMPARE(aberturas[p], p == modulo ? 1 : 0);
+        if (modulo >= 0) {
+            QVERIFY(Modulos[modulo]);
+            QCOMPARE(Modulos[modulo]->moldura()->mdiArea(), form.MdiArea1);
+        }
+        QVERIFY(form.TreeView1->selectedItems().isEmpty());
+    }
+
+    void umModuloPorVez() {
+        Ambiente amb;
+        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
+        escreve(caminhos::arquivoMenu(), kSeisLinhas);
+        RoteiroDialogos roteiro;
+        TMenuPrincipalForm1 form;
+        registraTeste();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.janelasAbertas(), 1);
+
+        clica(form, 2);
+        QVERIFY(Modulos[2]);
+        QCOMPARE(form.janelasAbertas(), 2);
+        clica(form, 0); // another module is open: nothing
+        QVERIFY(!Modulos[0]);
+        QCOMPARE(aberturas[0], 0);
+        QVERIFY(form.TreeView1->selectedItems().isEmpty());
+
+        // A second window of the module's own (the open-quotes list) goes in front.
+        QWidget outra;
+        outra.show();
+        QCOMPARE(form.janelasAbertas(), 3);
+        outra.close();
+
+        clica(form, 2); // its own node brings it to the front
+        QCOMPARE(aberturas[2], 1);
+        QCOMPARE(form.MdiArea1->activeSubWindow(), Modulos[2]->moldura());
+        QVERIFY(form.TreeView1->selectedItems().isEmpty());
+
+        Modulos[2]->fecha();
+        QTRY_VERIFY_WITH_TIMEOUT(!Modulos[2], 10000); // reference emptied on close
+        QCOMPARE(form.janelasAbertas(), 1);
+        clica(form, 0);
+        QVERIFY(Modulos[0]);
+    }
+
+    void esperaContaComoJanela() {
+        Ambiente amb;
+        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
+        escreve(caminhos::arquivoMenu(), kSeisLinhas);
+        RoteiroDialogos roteiro;
+        TMenuPrincipalForm1 form;
+        registraTeste();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        CriaMensagemEspera();
+        QVERIFY(MensagemEsperaForm1 && MensagemEsperaForm1->isVisible());
+        QCOMPARE(MensagemEsperaForm1->size(), QSize(392, 48));
+        clica(form, 0);
+        QVERIFY(!Modulos[0]);
+        LiberaMensagemEspera();
+        QVERIFY(!MensagemEsperaForm1);
+        clica(form, 0);
+        QVERIFY(Modulos[0]);
+    }
+
+    // Closed by the user while shown, the wait window frees itself; the
+    // caller's release afterwards, or a second one, does nothing.
+    void mensagemEsperaLiberadaDuasVezes() {
+        CriaMensagemEspera();
+        QPointer<TMensagemEsperaForm1> janela = MensagemEsperaForm1;
+        QVERIFY(janela);
+        janela->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!janela, 10000);
+        QVERIFY(!MensagemEsperaForm1);
+        LiberaMensagemEspera();
+        LiberaMensagemEspera();
+        {
+            MensagemEspera espera;
+            QVERIFY(MensagemEsperaForm1);
+        }
+        QVERIFY(!MensagemEsperaForm1);
+    }
+
+    void fecharComModuloAberto() {
+        Ambiente amb;
+        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
+        escreve(caminhos::arquivoMenu(), kSeisLinhas);
+        TMD* md = amb.abreMD();
+        RoteiroDialogos roteiro;
+        TMenuPrincipalForm1 form;
+        registraTeste();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(md->TbConfigBackup.active()); // opened when shown
+        clica(form, 4);
+        QVERIFY(Modulos[4]);
+        QVERIFY(!form.close());
+        QCOMPARE(roteiro.textos("mensagem"),
+                 QStringList{QStringLiteral(
+                     "Feche todas os formulários antes de fechar este aplicativo!")});
+        QVERIFY(form.isVisible());
+        QVERIFY(Modulos[4]);
+        QVERIFY(md->TbConfigBackup.active());
+
+        Modulos[4]->fecha();
+        QTRY_VERIFY_WITH_TIMEOUT(!Modulos[4], 10000);
+        QVERIFY(form.close());
+        QVERIFY(!md->TbConfigBackup.active());
+        QCOMPARE(roteiro.caixas.size(), 1);
+    }
+
+    // "&Sair" ends the application at once, with a module open and no question.
+    void sairEncerraNaHora() {
+        Ambiente amb;
+        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
+        escreve(caminhos::arquivoMenu(), kSeisLinhas);
+        RoteiroDialogos roteiro;
+        TMenuPrincipalForm1 form;
+        registraTeste();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        clica(form, 1);
+        QVERIFY(Modulos[1]);
+        QCOMPARE(form.Sair1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+        QTimer::singleShot(0, &form, [&] { form.Sair1->trigger(); });
+        QTimer::singleShot(30000, &form, [] { QCoreApplication::exit(99); }); // hang guard
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(roteiro.caixas.isEmpty());
+        QVERIFY(Modulos[1]); // not asked to close
+    }
+
+    void imagemCarregadaQuandoExiste_data() {
+        QTest::addColumn<bool>("existe");
+        QTest::newRow("existe") << true;
+        QTest::newRow("ausente") << false;
+    }
+    void imagemCarregadaQuandoExiste() {
+        QFETCH(bool, existe);
+        Ambiente amb;
+        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
+        const QString arquivo = amb.pasta() + QStringLiteral("/Imagens/MenuRavelo.png");
+        amb.define(QStringLiteral("MenuPrincipal/Imagem"), arquivo);
+        if (existe) {
+            QDir().mkpath(amb.pasta() + QStringLiteral("/Imagens"));
+            QImage img(40, 30, QImage::Format_RGB32);
+            img.fill(Qt::red);
+            QVERIFY(img.save(arquivo));
+        }
+        escreve(caminhos::arquivoMenu(), kSeisLinhas);
+        amb.abreMD();
+        RoteiroDialogos roteiro;
+        TMenuPrincipalForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (existe)
+            QCOMPARE(form.Image1->pixmap().size(), QSize(40, 30));
+        else
+            QVERIFY(form.Image1->pixmap().isNull());
+        QCOMPARE(form.Image1->alignment(), Qt::AlignCenter);
+        QVERIFY(!form.Image1->hasScaledContents());
+    }
+
+    // Focus highlight: the four kinds of control turn money green while
+    // focused and back when left; everything else never changes.
+    void destaqueDoFoco() {
+        Ambiente amb;
+        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
+        escreve(caminhos::arquivoMenu(), kSeisLinhas);
+        RoteiroDialogos roteiro;
+        TMenuPrincipalForm1 form;
+        registraTeste();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const QColor verde(192, 220, 192);
+        const QColor normal = QApplication::palette().color(QPalette::Base);
+        auto fundo = [](QWidget* w) { return w->palette().color(QPalette::Base); };
+
+        // Only the main window open: nothing is coloured.
+        QLineEdit solta(form.StatusBar1);
+        solta.show();
+        solta.setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), &solta);
+        QCOMPARE(fundo(&solta), normal);
+
+        clica(form, 0);
+        JanelaTeste* j = Modulos[0];
+        QVERIFY(j);
+        const QList<QWidget*> coloridos = {j->Edit1, j->Edit2, j->Memo1, j->ComboBox1,
+                                           j->ComboBox2};
+        for (QWidget* w : coloridos) {
+            w->setFocus();
+            QTRY_COMPARE(fundo(w), verde);
+            for (QWidget* outro : coloridos)
+                if (outro != w)
+                    QCOMPARE(fundo(outro), normal);
+        }
+        j->EditDados1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), j->EditDados1);
+        QCOMPARE(fundo(j->ComboBox2), normal);
+        // The editable combo's edit line keeps no colour of its own either.
+        QCOMPARE(fundo(j->ComboBox2->lineEdit()), normal);
+        QCOMPARE(fundo(j->EditDados1), normal);
+
+        j->Button1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), j->Button1);
+        QCOMPARE(fundo(j->Button1), normal);
+
+        // A grid's cell editor is a line edit too, and stays uncoloured.
+        j->Grade1->setFocus();
+        j->Grade1->editItem(j->Grade1->item(0, 0) ? j->Grade1->item(0, 0)
+                                                  : (j->Grade1->setItem(0, 0, new QTableWidgetItem),
+                                                     j->Grade1->item(0, 0)));
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QLineEdit* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor != j->Edit1 && editor != j->Edit2);
+        QCOMPARE(fundo(editor), normal);
+        QCOMPARE(fundo(j->Grade1), normal);
+
+        // The focused control's window closes: the destroyed control is
+        // forgotten, and the next focus change does not touch it.
+        j->Edit1->setFocus();
+        QTRY_COMPARE(fundo(j->Edit1), verde);
+        j->fecha();
+        QTRY_VERIFY_WITH_TIMEOUT(!Modulos[0], 10000);
+        solta.setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), &solta);
+        QCOMPARE(fundo(&solta), normal);
+    }
+};
+
+RAVELO_TEST_MAIN(TesteMenuPrincipal)
+#include "tst_shell_menuprincipal.moc"
