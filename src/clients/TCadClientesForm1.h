@@ -111,6 +111,7 @@ private:
     int CodClienteGravado = 0;
     bool m_navegando = false; // the window moves the focus or fills boxes itself
     bool m_fechado = false;
+    bool m_mostrada = false;
 };
 
 extern TCadClientesForm1* CadClientesForm1;

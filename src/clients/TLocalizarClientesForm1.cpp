@@ -87,8 +87,12 @@ TLocalizarClientesForm1::~TLocalizarClientesForm1() {
 
 void TLocalizarClientesForm1::showEvent(QShowEvent* event) {
     JanelaModulo::showEvent(event);
-    if (!event->spontaneous())
+    // Once, when opened: a frame restored from minimised shows its window again,
+    // and that must not move the list or clear what is being typed.
+    if (!event->spontaneous() && !m_mostrada) {
+        m_mostrada = true;
         protegido([this] { FormShow(); });
+    }
 }
 
 void TLocalizarClientesForm1::closeEvent(QCloseEvent* event) {

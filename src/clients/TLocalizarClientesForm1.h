@@ -41,6 +41,7 @@ private:
     void BitBtn2Click(); // the choice ("&OK", "&Sair", Esc)
 
     bool m_fechado = false;
+    bool m_mostrada = false;
 };
 
 extern TLocalizarClientesForm1* LocalizarClientesForm1;

@@ -380,6 +380,22 @@ private slots:
         QCOMPARE(MD->QyCadClientes.recordCount(), 3);
     }
 
+    // Restoring a minimised registry neither moves the list nor drops what is typed.
+    void minimizarERestaurar() {
+        CenarioClientes c;
+        CenarioClientes::cliente(QStringLiteral("UM"));
+        CenarioClientes::cliente(QStringLiteral("DOIS"));
+        TCadClientesForm1* f = c.abreCadastro();
+        QTest::mouseClick(f->SpeedButton6, Qt::LeftButton);
+        CenarioClientes::digita(f->Edit2, QStringLiteral("EM DIGITACAO"));
+        f->moldura()->showMinimized();
+        QCoreApplication::processEvents();
+        f->moldura()->showNormal();
+        QCoreApplication::processEvents();
+        QCOMPARE(f->Edit1->text(), QStringLiteral("DOIS"));
+        QCOMPARE(f->Edit2->text(), QStringLiteral("EM DIGITACAO"));
+    }
+
     void navegacaoListaVazia() {
         CenarioClientes c;
         TCadClientesForm1* f = c.abreCadastro();
