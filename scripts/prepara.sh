@@ -6,10 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-if [ ! -f "$BUILD_DIR/.cep-importado" ]; then
-    "$BUILD_DIR/tools/importa-cep" SP share/cep/Cep_SP.csv
-    touch "$BUILD_DIR/.cep-importado"
-fi
+# Creates the database on first use; the sample table only where there is none.
+"$BUILD_DIR/tools/importa-cep" --se-faltar SP share/cep/Cep_SP.csv
 
 CONFIG=${RAVELO_CONFIG:-${XDG_CONFIG_HOME:-$HOME/.config}/Ravelo/Ravelo.ini}
 

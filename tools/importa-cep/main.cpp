@@ -1,10 +1,12 @@
 // Loads a state's postal-code table from a CSV file:
-//   importa-cep <UF> <arquivo.csv>
+//   importa-cep [--se-faltar] <UF> <arquivo.csv>
+// --se-faltar leaves a state that already has a table alone (set-up scripts).
 // The database folder is the one the application's settings name.
 #include "Erro.h"
 #include "data/Configuracao.h"
 #include "data/ImportacaoCep.h"
 #include "data/MD.h"
+#include "db/Connection.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -13,14 +15,21 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     QTextStream out(stdout);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool seFaltar = args.removeAll(QStringLiteral("--se-faltar")) > 0;
     if (args.size() != 3) {
-        err << "uso: importa-cep <UF> <arquivo.csv>\n"
+        err << "uso: importa-cep [--se-faltar] <UF> <arquivo.csv>\n"
                "  O arquivo tem uma linha por CEP: cep;logradouro;bairro;cidade\n";
         return 2;
     }
     try {
         abreBancoRavelo();
+        if (seFaltar &&
+            db::Connection::tableExists(kAliasRavelo, QStringLiteral("Cep_") + args[1].toUpper())) {
+            out << "Cep_" << args[1].toUpper() << " já existe em " << configuracao::pastaBanco()
+                << "\n";
+            return 0;
+        }
         const int n = importaCep(args[1].toUpper(), args[2]);
         out << "Cep_" << args[1].toUpper() << ": " << n << " CEPs importados em "
             << configuracao::pastaBanco() << "\n";
