@@ -6,11 +6,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <algorithm>
 #include <sqlite3.h>
 
 namespace db {
@@ -207,43 +205,6 @@ QString Connection::trigramIndex(const QString& name, const QString& table, cons
     }
     cache.insert(chave, found);
     return found;
-}
-
-QString Connection::rarestTrigrams(const QString& name, const QString& ftsTable,
-                                   const QString& pattern) {
-    QSet<QString> trigramas;
-    for (const QString& trecho : pattern.split(QRegularExpression(QStringLiteral("[%_]")))) {
-        for (const QChar c : trecho)
-            if (c.unicode() > 0x7e || c.unicode() < 0x20)
-                return {};
-        for (int i = 0; i + 3 <= trecho.size(); ++i)
-            trigramas.insert(trecho.mid(i, 3).toLower());
-    }
-    if (trigramas.isEmpty())
-        return {};
-    // The vocabulary view lives in the connection's temporary schema; it is
-    // made again when missing (a rolled-back transaction may have dropped it).
-    const QString vocab = ftsTable + QStringLiteral("_vocab");
-    execScript(name, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS temp.%1 "
-                                    "USING fts5vocab(main, %2, row);")
-                         .arg(vocab, ftsTable));
-    QSqlQuery q(database(name));
-    if (!q.prepare(QStringLiteral("SELECT doc FROM temp.%1 WHERE term = ?").arg(vocab)))
-        throw ErroBanco(q.lastError().text());
-    QVector<QPair<qint64, QString>> contagem;
-    for (const QString& t : trigramas) {
-        q.addBindValue(t);
-        if (!q.exec())
-            throw ErroBanco(q.lastError().text());
-        contagem.push_back({q.next() ? q.value(0).toLongLong() : 0, t});
-    }
-    std::sort(contagem.begin(), contagem.end());
-    QStringList termos;
-    for (int i = 0; i < contagem.size() && i < 2; ++i)
-        termos << QLatin1Char('"') +
-                      QString(contagem[i].second).replace('"', QStringLiteral("\"\"")) +
-                      QLatin1Char('"');
-    return termos.join(QStringLiteral(" AND "));
 }
 
 void Connection::execScript(const QString& name, const QString& script) {

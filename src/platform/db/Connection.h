@@ -45,14 +45,6 @@ public:
     // identity key) over `table.column`, or empty text when there is none.
     static QString trigramIndex(const QString& name, const QString& table, const QString& column);
 
-    // A full-text query naming the two least frequent trigrams of a LIKE pattern
-    // (as the index's vocabulary counts them): every row the pattern matches
-    // holds them. Empty text when the pattern has no run of three plain
-    // characters or holds characters beyond ASCII, whose case folding the
-    // index does differently from LIKE.
-    static QString rarestTrigrams(const QString& name, const QString& ftsTable,
-                                  const QString& pattern);
-
     // Runs a whole script (several statements) on the connection.
     static void execScript(const QString& name, const QString& script);
 };

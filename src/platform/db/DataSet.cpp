@@ -101,20 +101,6 @@ void DataSet::chooseTextIndex() {
         return;
     m_textIndex = index;
     m_textColumn = m.captured(1);
-    m_textMatch = Connection::rarestTrigrams(connection(), index, m_openedParameter.toString());
-}
-
-QString DataSet::textFilter() const {
-    // With the rarest trigrams as a full-text query the index hands over few
-    // candidates; the LIKE on the table's column then decides exactly.
-    if (!m_textMatch.isEmpty())
-        return QStringLiteral("F.%1 MATCH :m AND T.%2 LIKE :Par0").arg(m_textIndex, m_textColumn);
-    return QStringLiteral("F.%1 LIKE :Par0").arg(m_textColumn);
-}
-
-void DataSet::bindTextMatch(QSqlQuery& q) const {
-    if (!m_textIndex.isEmpty() && !m_textMatch.isEmpty())
-        q.bindValue(QStringLiteral(":m"), m_textMatch);
 }
 
 QString DataSet::baseWhere() const {
@@ -284,8 +270,8 @@ QVector<DataSet::Row> DataSet::runPage(const QString& extraCondition,
         m_textIndex.isEmpty()
             ? QStringLiteral("SELECT * FROM %1 WHERE %2").arg(m_table, baseWhere())
             : QStringLiteral("SELECT T.* FROM %1 AS F CROSS JOIN %2 AS T ON T.%3 = F.rowid "
-                             "WHERE %4")
-                  .arg(m_textIndex, m_table, QLatin1String(kRowKey), textFilter());
+                             "WHERE F.%4 LIKE :Par0")
+                  .arg(m_textIndex, m_table, QLatin1String(kRowKey), m_textColumn);
     if (!extraCondition.isEmpty())
         sql += QStringLiteral(" AND (%1)").arg(extraCondition);
     sql += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(order.join(QLatin1String(", "))).arg(limit);
@@ -296,7 +282,6 @@ QVector<DataSet::Row> DataSet::runPage(const QString& extraCondition,
         fail(q);
     if (m_where.contains(QLatin1String(":Par0"), Qt::CaseInsensitive))
         q.bindValue(QStringLiteral(":Par0"), m_openedParameter);
-    bindTextMatch(q);
     for (int i = 0; i < extraValues.size(); ++i)
         q.bindValue(QStringLiteral(":k%1").arg(i), extraValues[i]);
     if (!q.exec())
@@ -451,12 +436,10 @@ int DataSet::recordCount() const {
     QSqlQuery q(Connection::database(connection()));
     q.prepare(m_textIndex.isEmpty()
                   ? QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_table, baseWhere())
-                  : QStringLiteral("SELECT COUNT(*) FROM %1 AS F CROSS JOIN %2 AS T "
-                                   "ON T.%3 = F.rowid WHERE %4")
-                        .arg(m_textIndex, m_table, QLatin1String(kRowKey), textFilter()));
+                  : QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 LIKE :Par0")
+                        .arg(m_textIndex, m_textColumn));
     if (m_where.contains(QLatin1String(":Par0"), Qt::CaseInsensitive))
         q.bindValue(QStringLiteral(":Par0"), m_openedParameter);
-    bindTextMatch(q);
     if (!q.exec() || !q.next())
         fail(q);
     return q.value(0).toInt();

@@ -3,8 +3,6 @@
 #include "db/Field.h"
 
 #include <QObject>
-
-class QSqlQuery;
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -119,15 +117,12 @@ private:
     QString col(const QString& name) const;
     QString keyColumn() const;
     void chooseTextIndex();
-    QString textFilter() const;
-    void bindTextMatch(QSqlQuery& q) const;
 
     State m_state = State::Inactive;
     QString m_table;     // live table, empty for a read-only set
     QString m_where;     // condition of the statement, may name :Par0
     QString m_textIndex; // trigram index driving a "<column> LIKE :Par0" set, if any
     QString m_textColumn;
-    QString m_textMatch; // full-text query of the pattern's rarest trigrams, if known
     QStringList m_orderColumns;
     QVector<bool> m_orderDescending;
     QVector<Column> m_columns;
