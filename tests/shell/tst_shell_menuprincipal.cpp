@@ -95,6 +95,31 @@ void clica(TMenuPrincipalForm1& form, int posicao) {
 
 const QByteArray kSeisLinhas = "Clientes\nE-mail\nOrcamentos\nEtiquetas\nBackup\nSuporte\n";
 
+// The main window started off-line on a given menu file, with the six
+// stand-in modules registered.
+struct PartidaSemInternet {
+    explicit PartidaSemInternet(const QByteArray& menu = kSeisLinhas, bool comDados = false)
+        : preparada(prepara(amb, menu, comDados)) {
+        registraTeste();
+    }
+    bool mostra() {
+        form.show();
+        return QTest::qWaitForWindowExposed(&form);
+    }
+    static bool prepara(Ambiente& amb, const QByteArray& menu, bool comDados) {
+        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
+        escreve(caminhos::arquivoMenu(), menu);
+        if (comDados)
+            amb.abreMD();
+        return true;
+    }
+
+    Ambiente amb;
+    bool preparada;
+    RoteiroDialogos roteiro;
+    TMenuPrincipalForm1 form;
+};
+
 } // namespace
 
 class TesteMenuPrincipal : public QObject {
@@ -244,15 +269,10 @@ private slots:
         QFETCH(QByteArray, menu);
         QFETCH(int, posicao);
         QFETCH(int, modulo);
-        Ambiente amb;
-        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
-        escreve(caminhos::arquivoMenu(), menu);
-        RoteiroDialogos roteiro;
-        TMenuPrincipalForm1 form;
-        registraTeste();
+        PartidaSemInternet partida(menu);
+        TMenuPrincipalForm1& form = partida.form;
         form.TreeView1->expandAll();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(partida.mostra());
         clica(form, posicao);
         for (int p = 0; p < 6; ++p)
             QCOMPARE(aberturas[p], p == modulo ? 1 : 0);
@@ -264,14 +284,9 @@ private slots:
     }
 
     void umModuloPorVez() {
-        Ambiente amb;
-        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
-        escreve(caminhos::arquivoMenu(), kSeisLinhas);
-        RoteiroDialogos roteiro;
-        TMenuPrincipalForm1 form;
-        registraTeste();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        PartidaSemInternet partida;
+        TMenuPrincipalForm1& form = partida.form;
+        QVERIFY(partida.mostra());
         QCOMPARE(form.janelasAbertas(), 1);
 
         clica(form, 2);
@@ -301,14 +316,9 @@ private slots:
     }
 
     void esperaContaComoJanela() {
-        Ambiente amb;
-        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
-        escreve(caminhos::arquivoMenu(), kSeisLinhas);
-        RoteiroDialogos roteiro;
-        TMenuPrincipalForm1 form;
-        registraTeste();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        PartidaSemInternet partida;
+        TMenuPrincipalForm1& form = partida.form;
+        QVERIFY(partida.mostra());
         CriaMensagemEspera();
         QVERIFY(MensagemEsperaForm1 && MensagemEsperaForm1->isVisible());
         QCOMPARE(MensagemEsperaForm1->size(), QSize(392, 48));
@@ -339,15 +349,11 @@ private slots:
     }
 
     void fecharComModuloAberto() {
-        Ambiente amb;
-        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
-        escreve(caminhos::arquivoMenu(), kSeisLinhas);
-        TMD* md = amb.abreMD();
-        RoteiroDialogos roteiro;
-        TMenuPrincipalForm1 form;
-        registraTeste();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        PartidaSemInternet partida(kSeisLinhas, true);
+        TMenuPrincipalForm1& form = partida.form;
+        RoteiroDialogos& roteiro = partida.roteiro;
+        TMD* md = MD;
+        QVERIFY(partida.mostra());
         QVERIFY(md->TbConfigBackup.active()); // opened when shown
         clica(form, 4);
         QVERIFY(Modulos[4]);
@@ -368,21 +374,16 @@ private slots:
 
     // "&Sair" ends the application at once, with a module open and no question.
     void sairEncerraNaHora() {
-        Ambiente amb;
-        amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
-        escreve(caminhos::arquivoMenu(), kSeisLinhas);
-        RoteiroDialogos roteiro;
-        TMenuPrincipalForm1 form;
-        registraTeste();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        PartidaSemInternet partida;
+        TMenuPrincipalForm1& form = partida.form;
+        QVERIFY(partida.mostra());
         clica(form, 1);
         QVERIFY(Modulos[1]);
         QCOMPARE(form.Sair1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
         QTimer::singleShot(0, &form, [&] { form.Sair1->trigger(); });
         QTimer::singleShot(30000, &form, [] { QCoreApplication::exit(99); }); // hang guard
         QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY(roteiro.caixas.isEmpty());
+        QVERIFY(partida.roteiro.caixas.isEmpty());
         QVERIFY(Modulos[1]); // not asked to close
     }
 
