@@ -58,7 +58,11 @@ void preenche(int total, QTextStream& out) {
                 qFatal("insert failed");
         }
     });
-    db::Connection::execScript(kAliasRavelo, "ANALYZE;");
+    // A bulk load leaves the text index in many segments; merge them as a
+    // long-running database would have, and gather the planner statistics.
+    db::Connection::execScript(
+        kAliasRavelo,
+        "INSERT INTO CadClientesFantasia(CadClientesFantasia) VALUES('optimize'); ANALYZE;");
     out << "filled " << total << " clients in " << t.elapsed() / 1000.0 << " s\n";
 }
 
