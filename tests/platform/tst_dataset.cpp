@@ -337,6 +337,15 @@ private slots:
         } catch (const ErroBanco& e) {
             QVERIFY2(e.mensagem().contains("TabelaQueNaoExiste"), qPrintable(e.mensagem()));
         }
+        // A rejected statement leaves the set closed, so a corrected one opens.
+        ruim.setSql({"SELECT * FROM CadClientes WHERE CampoInexistente = :Par0"});
+        QVERIFY_THROWS_EXCEPTION(ErroBanco, ruim.open());
+        QVERIFY(!ruim.active());
+        ruim.setSql({"SELECT * FROM CadClientes WHERE Nome = :Par0"});
+        ruim.setPar0("SILVA");
+        ruim.open();
+        QVERIFY(ruim.active());
+        QCOMPARE(ruim.recordCount(), 1);
         ruim.setSql({"DELETE FROM CadClientes WHERE Nome = :Outro"});
         QVERIFY_THROWS_EXCEPTION(ErroBanco, ruim.execSql());
     }

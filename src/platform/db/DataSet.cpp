@@ -128,8 +128,11 @@ void DataSet::open() {
         m_orderDescending = parsed.descending;
         readStructure(statement);
         chooseTextIndex();
+        // Read the first page before calling the set open: a statement the
+        // database rejects leaves it closed.
+        QVector<Row> first = runPage({}, {}, false, kPageSize);
         m_state = State::Browse;
-        setWindow(runPage({}, {}, false, kPageSize), 0);
+        setWindow(std::move(first), 0);
     } else {
         // Any other statement gives a read-only set, read whole.
         QSqlQuery q(Connection::database(connection()));
