@@ -541,23 +541,39 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ErroBanco, t.open());
     }
 
+    // A database file that cannot be used is reported by name and left as it is.
+    void arquivoDeBancoInutilizavel_data() {
+        QTest::addColumn<QByteArray>("conteudo"); // empty: a folder stands at the file's path
+        QTest::newRow("lixo") << QByteArray(4096, 'x');
+        QTest::newRow("texto curto") << QByteArray("nao sou um banco\n");
+        QTest::newRow("pasta no lugar do arquivo") << QByteArray();
+    }
     void arquivoDeBancoInutilizavel() {
+        QFETCH(QByteArray, conteudo);
         Ambiente amb;
         QDir().mkpath(amb.pastaBanco());
         const QString arquivo = db::Connection::databaseFile(amb.pastaBanco());
         QFile f(arquivo);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        const QByteArray lixo(4096, 'x');
-        f.write(lixo);
-        f.close();
+        if (conteudo.isEmpty()) {
+            QVERIFY(QDir().mkpath(arquivo));
+        } else {
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(conteudo);
+            f.close();
+        }
         try {
             amb.abreMD();
-            QFAIL("opened a damaged file");
+            QFAIL("opened an unusable database file");
         } catch (const ErroBanco& e) {
             QVERIFY2(e.mensagem().contains(arquivo), qPrintable(e.mensagem()));
         }
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), lixo); // never overwritten
+        QVERIFY(!db::Connection::isOpen(kAliasRavelo));
+        if (conteudo.isEmpty()) {
+            QVERIFY(QFileInfo(arquivo).isDir());
+        } else {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), conteudo); // never overwritten
+        }
     }
 
     void esquemaAvancaSemPerderLinhas() {
