@@ -4,10 +4,13 @@
 
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTableView>
+
+#include <algorithm>
 
 ValidadorCaixa::ValidadorCaixa(bool maiusculas, QObject* parent)
     : QValidator(parent), m_maiusculas(maiusculas) {}
@@ -56,8 +59,13 @@ void usaFonteFixa(QWidget* janela) {
 
 void defineLarguras(QTableView* grade, const QVector<int>& caracteres) {
     const int letra = grade->fontMetrics().averageCharWidth();
-    for (int i = 0; i < caracteres.size(); ++i)
-        grade->setColumnWidth(i, caracteres[i] * letra + 12);
+    QHeaderView* cabecalho = grade->horizontalHeader();
+    for (int i = 0; i < caracteres.size(); ++i) {
+        // Never narrower than the column's title.
+        const QString texto = grade->model()->headerData(i, Qt::Horizontal).toString();
+        const int titulo = cabecalho->fontMetrics().horizontalAdvance(texto) + 16;
+        grade->setColumnWidth(i, std::max(caracteres[i] * letra + 12, titulo));
+    }
 }
 
 void larguraDaMascara(QLineEdit* caixa) {
