@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     Aplicacao app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ravelo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Ravelo"));
 
     TelaInicioForm1 = new TTelaInicioForm1;
     TelaInicioForm1->mostraJa();

@@ -24,7 +24,9 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
+#include <QWindow>
 
 TMenuPrincipalForm1* MenuPrincipalForm1 = nullptr;
 
@@ -127,9 +129,9 @@ void TMenuPrincipalForm1::FormCreate() {
                      trata(this, &TMenuPrincipalForm1::FocusChanged));
 
     if (QScreen* tela = QGuiApplication::primaryScreen()) {
-        const QRect r = geometriaJanelaPrincipal(tela->geometry(), tela->availableGeometry());
-        move(r.topLeft());
-        setFixedSize(r.size());
+        m_geometria = geometriaJanelaPrincipal(tela->geometry(), tela->availableGeometry());
+        move(m_geometria.topLeft());
+        setFixedSize(m_geometria.size());
     }
 
     // Each folder is made as one level: the order guarantees its parent.
@@ -299,6 +301,20 @@ void TMenuPrincipalForm1::showEvent(QShowEvent* event) {
         return;
     m_mostrada = true;
     protegido([this] { FormShow(); });
+    // The window manager adds its frame after the window is mapped.
+    QTimer::singleShot(250, this, [this] { ajustaAMoldura(); });
+}
+
+// The computed size is the whole window's; under a window manager that draws
+// a title bar and borders, the client area gives up their room so the window
+// still ends at the taskbar.
+void TMenuPrincipalForm1::ajustaAMoldura() {
+    const QMargins moldura = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (m_geometria.isNull() || moldura.isNull())
+        return;
+    setFixedSize(m_geometria.width() - moldura.left() - moldura.right(),
+                 m_geometria.height() - moldura.top() - moldura.bottom());
+    move(m_geometria.topLeft());
 }
 
 void TMenuPrincipalForm1::closeEvent(QCloseEvent* event) {

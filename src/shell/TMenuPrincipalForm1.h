@@ -72,6 +72,8 @@ private:
     QPointer<QWidget> m_controleAnterior; // a destroyed control is forgotten
     QMetaObject::Connection m_foco;
     bool m_mostrada = false;
+    QRect m_geometria; // the window's place on screen, frame included
+    void ajustaAMoldura();
 };
 
 extern TMenuPrincipalForm1* MenuPrincipalForm1;
