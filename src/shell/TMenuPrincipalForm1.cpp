@@ -148,6 +148,12 @@ void TMenuPrincipalForm1::FormCreate() {
         return;
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
+    m_imagemAoLadoDaArvore = true;
+    disponhaImagem();
+}
+
+// The picture area beside the tree: as high as the tree, to the window's right edge.
+void TMenuPrincipalForm1::disponhaImagem() {
     layout()->activate();
     centralWidget()->layout()->activate();
     posicionaImagem(
@@ -315,6 +321,8 @@ void TMenuPrincipalForm1::ajustaAMoldura() {
     setFixedSize(m_geometria.width() - moldura.left() - moldura.right(),
                  m_geometria.height() - moldura.top() - moldura.bottom());
     move(m_geometria.topLeft());
+    if (m_imagemAoLadoDaArvore)
+        disponhaImagem();
 }
 
 void TMenuPrincipalForm1::closeEvent(QCloseEvent* event) {

@@ -74,6 +74,8 @@ private:
     bool m_mostrada = false;
     QRect m_geometria; // the window's place on screen, frame included
     void ajustaAMoldura();
+    void disponhaImagem();
+    bool m_imagemAoLadoDaArvore = false; // false: the picture keeps its designed place
 };
 
 extern TMenuPrincipalForm1* MenuPrincipalForm1;
