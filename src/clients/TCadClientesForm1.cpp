@@ -302,17 +302,6 @@ void TCadClientesForm1::showEvent(QShowEvent* event) {
     // the sub-window frame, taking it out of the box being typed in.
     if (QMdiSubWindow* m = moldura())
         m->setFocusPolicy(Qt::NoFocus);
-    // Once, when opened: a frame restored from minimised shows its window again,
-    // and that must not move the list or clear what is being typed.
-    if (!event->spontaneous() && !m_mostrada) {
-        m_mostrada = true;
-        protegido([this] { FormShow(); });
-    }
-}
-
-void TCadClientesForm1::closeEvent(QCloseEvent* event) {
-    protegido([this] { FormClose(); });
-    JanelaModulo::closeEvent(event);
 }
 
 bool TCadClientesForm1::eventFilter(QObject* objeto, QEvent* event) {

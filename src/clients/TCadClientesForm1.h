@@ -76,13 +76,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* event) override;
 
 private:
     void montaTela();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void SpeedButton1Click(); // "&Novo"
     void SpeedButton2Click(); // "&Gravar"
     void SpeedButton4Click(); // "&Excluir"
@@ -111,7 +110,6 @@ private:
     int CodClienteGravado = 0;
     bool m_navegando = false; // the window moves the focus or fills boxes itself
     bool m_fechado = false;
-    bool m_mostrada = false;
 };
 
 extern TCadClientesForm1* CadClientesForm1;

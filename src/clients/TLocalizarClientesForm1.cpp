@@ -85,21 +85,6 @@ TLocalizarClientesForm1::~TLocalizarClientesForm1() {
     FormClose();
 }
 
-void TLocalizarClientesForm1::showEvent(QShowEvent* event) {
-    JanelaModulo::showEvent(event);
-    // Once, when opened: a frame restored from minimised shows its window again,
-    // and that must not move the list or clear what is being typed.
-    if (!event->spontaneous() && !m_mostrada) {
-        m_mostrada = true;
-        protegido([this] { FormShow(); });
-    }
-}
-
-void TLocalizarClientesForm1::closeEvent(QCloseEvent* event) {
-    protegido([this] { FormClose(); });
-    JanelaModulo::closeEvent(event);
-}
-
 bool TLocalizarClientesForm1::eventFilter(QObject* objeto, QEvent* event) {
     // Every key released in the box searches again, arrows included; not the
     // release of the Esc that has just closed the window.

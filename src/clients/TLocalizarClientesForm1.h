@@ -29,19 +29,16 @@ public:
     QStatusBar* StatusBar1;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* event) override;
 
 private:
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void Edit1KeyUp();
     void Edit1Change();
     void BitBtn2Click(); // the choice ("&OK", "&Sair", Esc)
 
     bool m_fechado = false;
-    bool m_mostrada = false;
 };
 
 extern TLocalizarClientesForm1* LocalizarClientesForm1;

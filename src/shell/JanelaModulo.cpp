@@ -1,7 +1,11 @@
 #include "shell/JanelaModulo.h"
 
+#include "ui/Aplicacao.h"
 #include <QHash>
+
+#include <QCloseEvent>
 #include <QKeyEvent>
+#include <QShowEvent>
 
 namespace {
 QPointer<QMdiArea>& areaGuardada() {
@@ -55,6 +59,19 @@ void JanelaModulo::posiciona(int esquerda, int topo) {
 
 void JanelaModulo::redimensiona(int largura, int altura) {
     janela()->resize(largura, altura);
+}
+
+void JanelaModulo::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && !m_mostrada) {
+        m_mostrada = true;
+        protegido([this] { FormShow(); });
+    }
+}
+
+void JanelaModulo::closeEvent(QCloseEvent* event) {
+    protegido([this] { FormClose(); });
+    QWidget::closeEvent(event);
 }
 
 void JanelaModulo::keyPressEvent(QKeyEvent* event) {

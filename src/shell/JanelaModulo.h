@@ -28,12 +28,20 @@ public:
     void redimensiona(int largura, int altura);
 
 protected:
+    // Run once when the window is first shown (not when a minimised frame is
+    // restored) and when it closes; errors go to the default error handler.
+    virtual void FormShow() {}
+    virtual void FormClose() {}
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
     // Whether Esc closes the window (through the key handler).
     void defineFechaComEsc(bool fecha) { m_fechaComEsc = fecha; }
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool m_fechaComEsc = true;
+    bool m_mostrada = false;
 };
 
 // Opens a module window in the main area, or brings it to the front when its
