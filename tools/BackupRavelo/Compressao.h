@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Backup copies are stored compressed with Zstandard (".zst").
+namespace backupravelo {
+
+struct Compressao {
+    qint64 bytesOriginal = 0;
+    qint64 bytesComprimido = 0;
+};
+
+// Compresses `origem` into `destino`, then reads `destino` back and checks
+// that it expands to exactly what was compressed (same SHA-256), so a copy
+// that cannot be restored is never kept. Throws Erro and leaves no `destino`.
+Compressao comprime(const QString& origem, const QString& destino);
+
+// Expands a ".zst" file into `destino`. Throws Erro (damaged or truncated
+// input) and leaves no `destino`.
+void descomprime(const QString& origem, const QString& destino);
+
+} // namespace backupravelo

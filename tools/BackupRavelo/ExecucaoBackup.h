@@ -1,0 +1,37 @@
+#pragma once
+
+#include "EnvioHost.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// One backup run: copy, check, compress, keep the last copies, upload.
+namespace backupravelo {
+
+struct Trabalho {
+    QString pastaBanco;              // folder of "Ravelo.sqlite"
+    std::optional<DestinoHost> host; // set when a copy also goes to the host
+};
+
+struct OpcoesBackup {
+    QString pastaBackup; // where the compressed copies are kept
+    int copiasMantidas = 30;
+    OpcoesEnvio envio;
+    QDateTime momento = QDateTime::currentDateTime(); // names the copy
+};
+
+struct ResultadoBackup {
+    bool realizado = false;
+    QString motivo;  // one line, set when not realizado
+    QString arquivo; // the copy kept locally (set once it is kept)
+};
+
+// The settings the tool reads from the application's settings file:
+// Backup/Copias (default 30), Backup/CertificadosCA, Backup/KnownHosts.
+OpcoesBackup opcoesDasConfiguracoes(const QString& pastaBackup);
+
+// Runs every step; never throws. `realizado` only when every step succeeded.
+ResultadoBackup executaBackup(const Trabalho& trabalho, const OpcoesBackup& opcoes);
+
+} // namespace backupravelo

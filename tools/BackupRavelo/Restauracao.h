@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace backupravelo {
+
+// Puts a stored copy back as the database of `pastaBanco` ("Ravelo.sqlite").
+// The copy (compressed ".zst" or a plain SQLite file) is expanded and checked
+// first; the restore is refused while another program holds the database.
+// The current database (with its WAL files) is moved aside under a dated name
+// and put back if the restored one does not open. Returns the path of the
+// database kept aside (empty when there was none). Throws Erro.
+QString restauraCopia(const QString& copia, const QString& pastaBanco,
+                      const QDateTime& momento = QDateTime::currentDateTime());
+
+} // namespace backupravelo
