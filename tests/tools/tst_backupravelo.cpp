@@ -1,0 +1,246 @@
+#include "Ambiente.h"
+#include "Principal.h"
+#include "ServidorFtp.h"
+
+#include "Compressao.h"
+#include "CopiaBanco.h"
+#include "Rotacao.h"
+#include "backup/ArquivoTrabalhoBackup.h"
+#include "data/ArquivoIni.h"
+#include "data/Caminhos.h"
+#include "data/MD.h"
+#include "db/Connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+void insereCliente(const QString& nome) {
+    QSqlQuery q(db::Connection::database(kAliasRavelo));
+    q.prepare(QStringLiteral("INSERT INTO CadClientes (Nome) VALUES (?)"));
+    q.addBindValue(nome);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+}
+
+QStringList nomesNoArquivo(const QString& arquivo) {
+    QStringList nomes;
+    const QString conexao = QStringLiteral("leitura:") + arquivo;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexao);
+        db.setDatabaseName(arquivo);
+        if (db.open()) {
+            QSqlQuery q(QStringLiteral("SELECT Nome FROM CadClientes ORDER BY CodCliente"), db);
+            while (q.next())
+                nomes << q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(conexao);
+    return nomes;
+}
+
+QByteArray leArquivo(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Execucao {
+    int codigo = -1;
+    QString saida;
+};
+
+// Runs the built tool with the test's settings file, as the application would.
+Execucao executaFerramenta(const Ambiente& amb, const QStringList& args = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RAVELO_CONFIG"), amb.arquivoConfiguracao());
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(RAVELO_BACKUPRAVELO), args);
+    if (!p.waitForFinished(120000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAll())};
+}
+
+ArquivoIni trabalho() {
+    return ArquivoIni::le(caminhos::configBackupIni(), ArquivoIni::Codificacao::Utf8);
+}
+
+QString copiaUnica() {
+    const QStringList copias = backupravelo::copiasNaPasta(caminhos::backup());
+    return copias.size() == 1 ? caminhos::backup() + QLatin1Char('/') + copias.first() : QString();
+}
+
+} // namespace
+
+class TesteBackupRavelo : public QObject {
+    Q_OBJECT
+private slots:
+    // Keys and their order; what a run does not write stays; owner-only file.
+    void arquivoDeTrabalho() {
+        Ambiente amb;
+        const QString arquivo = caminhos::configBackupIni();
+        QDir().mkpath(caminhos::backup());
+        {
+            QFile antigo(arquivo);
+            QVERIFY(antigo.open(QIODevice::WriteOnly));
+            antigo.write("[BackupRealizado]\r\nResultado=S\r\n[Outra]\r\nchave=valor\r\n");
+            antigo.setPermissions(antigo.permissions() | QFileDevice::ReadOther);
+        }
+        trabalhobackup::gravaTrabalho(arquivo, QStringLiteral("/dados/Banco"),
+                                      trabalhobackup::DadosHost{QStringLiteral("ravelo"),
+                                                                QStringLiteral("s;e=n#ha"),
+                                                                QStringLiteral("ftp.ravelo.com.br"),
+                                                                QStringLiteral("Cópias")});
+        ArquivoIni ini = trabalho();
+        QCOMPARE(ini.secoes(), QStringList({"BackupRealizado", "Outra", "BancoDados", "Host"}));
+        QCOMPARE(ini.chaves(QStringLiteral("Host")),
+                 QStringList({"usuario", "senha", "host", "diretorio"}));
+        QCOMPARE(ini.valor("BancoDados", "diretorio"), QStringLiteral("/dados/Banco"));
+        QCOMPARE(ini.valor("Host", "senha"), QStringLiteral("s;e=n#ha"));
+        QCOMPARE(ini.valor("Host", "diretorio"), QStringLiteral("Cópias"));
+        QCOMPARE(ini.valor("BackupRealizado", "Resultado"), QStringLiteral("S"));
+        QCOMPARE(QFile::permissions(arquivo), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+        // After the run the password leaves the file; the rest of the section stays.
+        trabalhobackup::removeSenha(arquivo);
+        ini = trabalho();
+        QCOMPARE(ini.chaves(QStringLiteral("Host")), QStringList({"usuario", "host", "diretorio"}));
+        QVERIFY(!trabalhobackup::leTrabalho(arquivo).host);
+
+        // "NENHUM": only the database folder is written; the old Host section stays.
+        trabalhobackup::gravaTrabalho(arquivo, QStringLiteral("/outro/Banco"), std::nullopt);
+        ini = trabalho();
+        QCOMPARE(ini.valor("BancoDados", "diretorio"), QStringLiteral("/outro/Banco"));
+        QCOMPARE(ini.valor("Host", "host"), QStringLiteral("ftp.ravelo.com.br"));
+        QCOMPARE(ini.valor("Outra", "chave"), QStringLiteral("valor"));
+        QCOMPARE(trabalhobackup::leResultado(arquivo), QStringLiteral("S"));
+
+        trabalhobackup::gravaResultado(arquivo, false, QStringLiteral("sem rede"), {});
+        QCOMPARE(trabalhobackup::leResultado(arquivo), QStringLiteral("N"));
+        QCOMPARE(trabalho().valor("BackupRealizado", "Motivo"), QStringLiteral("sem rede"));
+        trabalhobackup::gravaResultado(arquivo, true, {}, QStringLiteral("Ravelo-x.sqlite.zst"));
+        QVERIFY(!trabalho().contem("BackupRealizado", "Motivo"));
+        QCOMPARE(trabalho().valor("BackupRealizado", "Arquivo"),
+                 QStringLiteral("Ravelo-x.sqlite.zst"));
+        QCOMPARE(trabalhobackup::leResultado(amb.pasta() + QStringLiteral("/nao-existe.ini")),
+                 QString());
+    }
+
+    // The application holds the database open with a write under way: the
+    // tool's copy passes the check and holds the last committed client.
+    void copiaComAplicacaoAberta() {
+        Ambiente amb;
+        amb.abreMD();
+        insereCliente(QStringLiteral("CLIENTE UM"));
+        insereCliente(QStringLiteral("ÚLTIMO GRAVADO"));
+        QSqlDatabase app = db::Connection::database(kAliasRavelo);
+        QVERIFY(app.transaction());
+        insereCliente(QStringLiteral("EM ANDAMENTO"));
+        trabalhobackup::gravaTrabalho(caminhos::configBackupIni(), amb.pastaBanco(), std::nullopt);
+
+        const Execucao e = executaFerramenta(amb);
+        QVERIFY(app.rollback());
+        QVERIFY2(e.codigo == 0, qPrintable(e.saida));
+        QCOMPARE(trabalhobackup::leResultado(caminhos::configBackupIni()), QStringLiteral("S"));
+        const QString copia = copiaUnica();
+        QVERIFY(!copia.isEmpty());
+        QCOMPARE(trabalho().valor("BackupRealizado", "Arquivo"), QFileInfo(copia).fileName());
+        const QString expandido = amb.pasta() + QStringLiteral("/x.sqlite");
+        backupravelo::descomprime(copia, expandido);
+        QCOMPARE(backupravelo::problemaIntegridade(expandido), QString());
+        QCOMPARE(nomesNoArquivo(expandido),
+                 QStringList({QStringLiteral("CLIENTE UM"), QStringLiteral("ÚLTIMO GRAVADO")}));
+    }
+
+    void falhas_data() {
+        QTest::addColumn<int>("caso");
+        QTest::newRow("sem arquivo de trabalho") << 0;
+        QTest::newRow("banco inexistente") << 1;
+        QTest::newRow("host inalcancavel") << 2;
+    }
+    // Every failure: result "N" with a one-line reason, non-zero exit.
+    void falhas() {
+        QFETCH(int, caso);
+        Ambiente amb;
+        amb.abreMD();
+        const QString arquivo = caminhos::configBackupIni();
+        if (caso == 1)
+            trabalhobackup::gravaTrabalho(arquivo, amb.pasta() + QStringLiteral("/nada"),
+                                          std::nullopt);
+        else if (caso == 2)
+            trabalhobackup::gravaTrabalho(arquivo, amb.pastaBanco(),
+                                          trabalhobackup::DadosHost{"u", "s", "127.0.0.1:9", "b"});
+        const Execucao e = executaFerramenta(amb);
+        QCOMPARE(e.codigo, 1);
+        QCOMPARE(trabalhobackup::leResultado(arquivo), QStringLiteral("N"));
+        const QString motivo = trabalho().valor("BackupRealizado", "Motivo");
+        QVERIFY(!motivo.isEmpty());
+        QVERIFY(!motivo.contains(QLatin1Char('\n')));
+        // The local copy is made before the upload and kept when only the upload fails.
+        QCOMPARE(copiaUnica().isEmpty(), caso != 2);
+    }
+
+    // A real FTPS server on loopback gets the copy; the host section left by
+    // that run (password removed afterwards) orders no upload next time.
+    void envioAoHost() {
+        Ambiente amb;
+        amb.abreMD();
+        insereCliente(QStringLiteral("NO HOST"));
+        ServidorFtp servidor(QStringLiteral("ravelo"), QStringLiteral("segredo"), true);
+        amb.define(QStringLiteral("Backup/CertificadosCA"), servidor.certificado());
+        const QString arquivo = caminhos::configBackupIni();
+        trabalhobackup::gravaTrabalho(
+            arquivo, amb.pastaBanco(),
+            trabalhobackup::DadosHost{"ravelo", "segredo", servidor.endereco(), "ravelo"});
+        Execucao e = executaFerramenta(amb);
+        QVERIFY2(e.codigo == 0, qPrintable(e.saida));
+        const QString copia = copiaUnica();
+        const QString remoto =
+            servidor.pasta() + QStringLiteral("/ravelo/") + QFileInfo(copia).fileName();
+        QCOMPARE(leArquivo(remoto), leArquivo(copia));
+
+        trabalhobackup::removeSenha(arquivo);
+        QDir(servidor.pasta() + QStringLiteral("/ravelo")).removeRecursively();
+        QTest::qWait(1100); // a new second, a new copy name
+        trabalhobackup::gravaTrabalho(arquivo, amb.pastaBanco(), std::nullopt);
+        e = executaFerramenta(amb);
+        QVERIFY2(e.codigo == 0, qPrintable(e.saida));
+        QVERIFY(!QDir(servidor.pasta() + QStringLiteral("/ravelo")).exists());
+    }
+
+    // Back up, change, restore through the tool: refused while the
+    // application holds the database, then the copy's data comes back.
+    void restauracao() {
+        Ambiente amb;
+        amb.abreMD();
+        insereCliente(QStringLiteral("DA COPIA"));
+        trabalhobackup::gravaTrabalho(caminhos::configBackupIni(), amb.pastaBanco(), std::nullopt);
+        QCOMPARE(executaFerramenta(amb).codigo, 0);
+        insereCliente(QStringLiteral("DEPOIS DA COPIA"));
+        const QString nome = QFileInfo(copiaUnica()).fileName();
+
+        Execucao e = executaFerramenta(amb, {QStringLiteral("--restaura"), nome});
+        QCOMPARE(e.codigo, 1);
+        QVERIFY(e.saida.contains(QStringLiteral("em uso")));
+
+        amb.fechaMD();
+        e = executaFerramenta(amb, {QStringLiteral("--restaura"), nome});
+        QVERIFY2(e.codigo == 0, qPrintable(e.saida));
+        QCOMPARE(nomesNoArquivo(db::Connection::databaseFile(amb.pastaBanco())),
+                 QStringList{QStringLiteral("DA COPIA")});
+        QCOMPARE(
+            QDir(amb.pastaBanco()).entryList({QStringLiteral("Ravelo-anterior-*.sqlite")}).size(),
+            1);
+        QCOMPARE(executaFerramenta(amb, {QStringLiteral("--restaura")}).codigo, 2);
+    }
+};
+
+RAVELO_TEST_MAIN(TesteBackupRavelo)
+#include "tst_backupravelo.moc"
