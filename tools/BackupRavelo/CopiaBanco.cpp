@@ -55,9 +55,12 @@ void copiaBanco(const QString& origem, const QString& destino) {
     // Read-only: the copy never changes the live database nor its WAL.
     Banco fonte = abre(uri(origem, "mode=ro"), SQLITE_OPEN_READONLY);
     sqlite3_busy_timeout(fonte.get(), 10000);
+    // Pages read through a memory map, not one read call each.
+    executa(fonte.get(), "PRAGMA mmap_size=17179869184");
     Banco copia = abre(uri(destino, "mode=rwc"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     // The copy is checked before it is kept; a journal would only slow it down.
-    executa(copia.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+    executa(copia.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
+                         "PRAGMA cache_size=-65536;");
 
     sqlite3_backup* b = sqlite3_backup_init(copia.get(), "main", fonte.get(), "main");
     if (!b)

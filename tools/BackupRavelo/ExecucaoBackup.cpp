@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QSettings>
 
+#include <future>
+
 namespace backupravelo {
 
 namespace {
@@ -53,11 +55,20 @@ ResultadoBackup executaBackup(const Trabalho& trabalho, const OpcoesBackup& opco
             throw Erro(QStringLiteral("A cópia %1 já existe.").arg(nome));
 
         copiaBanco(db::Connection::databaseFile(trabalho.pastaBanco), instantaneo);
-        const QString problema = problemaIntegridade(instantaneo);
+        // The check and the compression both only read the copy: they run side
+        // by side, and the compressed file is kept only when the check passes.
+        auto verificacao = std::async(std::launch::async,
+                                      [instantaneo] { return problemaIntegridade(instantaneo); });
+        try {
+            comprime(instantaneo, comprimido);
+        } catch (...) {
+            verificacao.wait();
+            throw;
+        }
+        const QString problema = verificacao.get();
         if (!problema.isEmpty())
             throw Erro(QStringLiteral("A cópia não passou na verificação de integridade: %1")
                            .arg(problema));
-        comprime(instantaneo, comprimido);
         QFile::remove(instantaneo);
         if (!QFile::rename(comprimido, pasta.filePath(nome)))
             throw Erro(QStringLiteral("Não foi possível gravar %1.").arg(pasta.filePath(nome)));
