@@ -6,7 +6,7 @@ PACOTES=(cmake ninja-build g++ pkg-config
          libsqlite3-dev libssl-dev libsimpleini-dev
          libcurl4-openssl-dev libzstd-dev libavahi-client-dev
          python3-pyftpdlib python3-openssl
-         python3 openssl xvfb xauth fonts-dejavu-core)
+         python3 openssl xvfb xauth fonts-dejavu-core clang-format)
 faltam=()
 for p in "${PACOTES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltam+=("$p")
