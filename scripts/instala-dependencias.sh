@@ -3,7 +3,7 @@
 set -euo pipefail
 PACOTES=(cmake ninja-build g++ pkg-config
          qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-         libsqlite3-dev libssl-dev libsimpleini-dev
+         libsqlite3-dev libssl-dev libsimpleini-dev qtkeychain-qt6-dev
          libcurl4-openssl-dev libzstd-dev libavahi-client-dev
          python3-pyftpdlib python3-openssl
          python3 openssl xvfb xauth fonts-dejavu-core clang-format)
