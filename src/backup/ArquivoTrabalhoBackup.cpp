@@ -56,6 +56,15 @@ QString leResultado(const QString& arquivo) {
         .valor(kResultado, QStringLiteral("Resultado"));
 }
 
+void descartaResultado(const QString& arquivo) {
+    if (!QFile::exists(arquivo))
+        return;
+    ArquivoIni ini = ArquivoIni::le(arquivo, ArquivoIni::Codificacao::Utf8);
+    ini.removeChave(kResultado, QStringLiteral("Resultado"));
+    ini.removeChave(kResultado, QStringLiteral("Motivo"));
+    salvaPrivado(ini, arquivo);
+}
+
 void removeSenha(const QString& arquivo) {
     if (!QFile::exists(arquivo))
         return;

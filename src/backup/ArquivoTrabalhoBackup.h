@@ -31,6 +31,9 @@ void gravaTrabalho(const QString& arquivo, const QString& pastaBanco,
                    const std::optional<DadosHost>& host);
 // "Resultado" of "BackupRealizado"; empty when the file or the key is missing.
 QString leResultado(const QString& arquivo);
+// Removes the result of an earlier run ("Resultado" and "Motivo"), so that a
+// tool that does not run, or ends before reporting, is never read as a success.
+void descartaResultado(const QString& arquivo);
 // Removes "Host"/"senha" (nothing happens when it is not there).
 void removeSenha(const QString& arquivo);
 

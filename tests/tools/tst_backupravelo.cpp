@@ -129,6 +129,11 @@ private slots:
         QVERIFY(!trabalho().contem("BackupRealizado", "Motivo"));
         QCOMPARE(trabalho().valor("BackupRealizado", "Arquivo"),
                  QStringLiteral("Ravelo-x.sqlite.zst"));
+        trabalhobackup::descartaResultado(arquivo);
+        QCOMPARE(trabalhobackup::leResultado(arquivo), QString());
+        QCOMPARE(trabalho().valor("BackupRealizado", "Arquivo"),
+                 QStringLiteral("Ravelo-x.sqlite.zst"));
+        QCOMPARE(trabalho().valor("BancoDados", "diretorio"), QStringLiteral("/outro/Banco"));
         QCOMPARE(trabalhobackup::leResultado(amb.pasta() + QStringLiteral("/nao-existe.ini")),
                  QString());
     }
