@@ -10,7 +10,7 @@
 #include "data/Rotinas.h"
 #include "data/SenhaProtegida.h"
 #include "db/Connection.h"
-#include "rede/EnumeradorRede.h"
+#include "platform/rede/EnumeradorRede.h"
 #include "shell/BaixaEEspera.h"
 #include "shell/Complementos.h"
 #include "shell/TMensagemEsperaForm1.h"
@@ -256,6 +256,8 @@ void TConfigBackupForm1::FormShow() {
         ComboBox2->addItem(ExtraiCampo(1, QStringLiteral(":"), lista->item(i)->text()));
     ComboBox2->setCurrentIndex(-1);
     ComboBox2->setEditText(digitado);
+    // The wait message had the activation; the typing goes back here.
+    window()->activateWindow();
     ComboBox1->setFocus();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rede/EnumeradorRede.h"
+#include "platform/rede/EnumeradorRede.h"
 
 #include <QStringList>
 #include <QThread>

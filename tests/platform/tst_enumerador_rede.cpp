@@ -1,6 +1,6 @@
 #include "Principal.h"
 
-#include "rede/EnumeradorRede.h"
+#include "platform/rede/EnumeradorRede.h"
 
 #include <QElapsedTimer>
 #include <QHostInfo>

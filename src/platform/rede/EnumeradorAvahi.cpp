@@ -1,4 +1,4 @@
-#include "rede/EnumeradorRede.h"
+#include "platform/rede/EnumeradorRede.h"
 
 #include <QDeadlineTimer>
 #include <avahi-client/client.h>
