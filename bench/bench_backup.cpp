@@ -44,11 +44,11 @@ void executa(QSqlQuery& q, const QString& sql) {
     }
 }
 
-// Quote service texts of about 2 kB: repeated trade words with numbers and a
-// random part, so pages compress about as real text does.
+// Quote service texts of about 2 kB (one row to a 4 kB page): repeated trade
+// words with numbers and a random part, so pages compress about as real text does.
 void preenche(qint64 megabytes) {
     QSqlQuery q(db::Connection::database(kAliasRavelo));
-    const qint64 linhas = megabytes * 1024 * 1024 / 2300;
+    const qint64 linhas = megabytes * 1024 * 1024 / 4096;
     const qint64 lote = 20000;
     for (qint64 feitas = 0; feitas < linhas; feitas += lote) {
         executa(q, QStringLiteral("BEGIN"));

@@ -4,6 +4,7 @@
 #include "RoteiroDialogos.h"
 
 #include "backup/ArquivoTrabalhoBackup.h"
+#include "backup/ModuloBackup.h"
 #include "backup/RelogioBackup.h"
 #include "backup/TConfigBackupForm1.h"
 #include "data/ArquivoIni.h"
@@ -337,6 +338,22 @@ private slots:
         QVERIFY(!MensagemEsperaForm1);
         QVERIFY(!QFile::exists(arquivoComplemento(Complemento::Backup)));
         QCOMPARE(campo("DataBackup"), QStringLiteral("10/12/2026"));
+    }
+
+    // Tree position 4 opens the window, and brings it to the front when open.
+    void posicaoNaArvore() {
+        Cenario c;
+        registraModuloBackup();
+        const EntradaModulo* m = moduloDaPosicao(4);
+        QVERIFY(m);
+        QCOMPARE(m->janelaAberta(), nullptr);
+        m->abre();
+        QVERIFY(ConfigBackupForm1);
+        TConfigBackupForm1* w = ConfigBackupForm1;
+        QCOMPARE(m->janelaAberta(), w->janela());
+        m->abre();
+        QCOMPARE(ConfigBackupForm1, w);
+        QCOMPARE(c.enumerador->buscas, 1);
     }
 
     void fechaComEsc() {
