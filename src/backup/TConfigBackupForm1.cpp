@@ -19,6 +19,7 @@
 #include "ui/CaixasTexto.h"
 #include "ui/Dialogos.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -67,11 +68,12 @@ EnumeradorRede* criaEnumerador(QObject* dono) {
     return new EnumeradorAvahi(dono, limite > 0 ? limite : 3000);
 }
 
-// Processes events until the finished flag is set (the waits of this window).
-void esperaFinalizado() {
+// Processes events until the finished flag is set, or until the window that
+// waits is gone (closed meanwhile: its search went with it).
+void esperaFinalizado(const QPointer<QObject>& janela) {
     QTimer vigia; // wakes the loop now and then even without events
     vigia.start(100);
-    while (!Finalizado)
+    while (!Finalizado && janela)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
@@ -238,12 +240,14 @@ void TConfigBackupForm1::FormShow() {
     ComboBox2->setEditText(texto(t, "MaquinaRespBackup"));
     ComboBox3->setEditText(texto(t, "FrequenciaBackup"));
 
-    QPointer<TConfigBackupForm1> viva(this);
+    QPointer<QObject> viva(this);
     {
         MensagemEspera espera;
         Finalizado = false;
+        m_esperando = true;
+        const auto fim = qScopeGuard([this] { m_esperando = false; });
         EnumeradorRede1->Update();
-        esperaFinalizado();
+        esperaFinalizado(viva);
     }
     // Closed while the search ran: nothing left to fill.
     if (!viva || encerrada())
@@ -259,6 +263,14 @@ void TConfigBackupForm1::FormShow() {
     // The wait message had the activation; the typing goes back here.
     window()->activateWindow();
     ComboBox1->setFocus();
+}
+
+void TConfigBackupForm1::closeEvent(QCloseEvent* event) {
+    if (m_esperando) {
+        event->ignore();
+        return;
+    }
+    JanelaModulo::closeEvent(event);
 }
 
 void TConfigBackupForm1::ComboBox1Click() {
@@ -329,9 +341,11 @@ void TConfigBackupForm1::SpeedButton4Click() {
     auto semSenha = qScopeGuard(
         [&arquivo] { protegido([&arquivo] { trabalhobackup::removeSenha(arquivo); }); });
 
-    QPointer<TConfigBackupForm1> viva(this);
+    QPointer<QObject> viva(this);
     if (!QFile::exists(arquivoComplemento(Complemento::Backup))) {
         MensagemEspera espera;
+        m_esperando = true;
+        const auto fim = qScopeGuard([this] { m_esperando = false; });
         BaixaComplemento(Complemento::Backup);
         Finalizado = false;
     }

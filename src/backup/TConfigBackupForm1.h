@@ -51,12 +51,16 @@ public:
 
 protected:
     void FormShow() override;
+    // Not closed while Show searches the network or the tool is fetched (both
+    // bounded by their time limits).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void montaTela();
     // The buffer of found machines: the main window's hidden list box.
     QListWidget* listaMaquinas();
     QListWidget* m_listaPropria = nullptr; // without a main window (tests)
+    bool m_esperando = false;
 };
 
 // The open backup window, or null (the reminder stays silent while it is set).

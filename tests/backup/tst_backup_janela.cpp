@@ -356,6 +356,29 @@ private slots:
         QCOMPARE(c.enumerador->buscas, 1);
     }
 
+    // Esc while the network is still searched does not close the window (the
+    // search ends within its limit); afterwards Esc closes it.
+    void escDuranteABusca() {
+        Cenario c;
+        TConfigBackupForm1::defineFabricaEnumerador(
+            [](QObject* dono) { return new EnumeradorLista(dono, kMaquinas, 400); });
+        bool tentou = false;
+        QTimer::singleShot(100, [&tentou] {
+            if (ConfigBackupForm1) {
+                QTest::keyClick(ConfigBackupForm1, Qt::Key_Escape);
+                tentou = true;
+            }
+        });
+        TConfigBackupForm1* w = c.abre();
+        QVERIFY(tentou);
+        QCOMPARE(ConfigBackupForm1, w);
+        QCOMPARE(w->ComboBox2->count(), 2);
+        QVERIFY(!MensagemEsperaForm1);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!ConfigBackupForm1);
+    }
+
     void fechaComEsc() {
         Cenario c;
         TConfigBackupForm1* w = c.abre();

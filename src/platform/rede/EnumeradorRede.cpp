@@ -8,20 +8,21 @@
 EnumeradorRede::EnumeradorRede(QObject* parent) : QObject(parent) {}
 
 EnumeradorRede::~EnumeradorRede() {
+    aguarda();
+}
+
+void EnumeradorRede::aguarda() {
     if (m_thread) {
         m_thread->wait();
         delete m_thread;
+        m_thread = nullptr;
     }
 }
 
 void EnumeradorRede::Update() {
     if (m_buscando)
         return;
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
-    }
+    aguarda();
     m_buscando = true;
     emit OnStartSearch();
     m_thread = QThread::create([this] {

@@ -19,6 +19,9 @@ public:
 
     void Update();
     bool buscando() const { return m_buscando; }
+    // Waits until a search's worker thread has ended. Subclasses call it in
+    // their destructor, since the worker runs their busca().
+    void aguarda();
 
 signals:
     void OnStartSearch();
@@ -44,6 +47,7 @@ class EnumeradorAvahi : public EnumeradorRede {
     Q_OBJECT
 public:
     explicit EnumeradorAvahi(QObject* parent = nullptr, int tempoLimiteMs = 3000);
+    ~EnumeradorAvahi() override { aguarda(); }
 
 protected:
     void busca(const std::function<void(const QString&, const QString&)>& achou) override;
