@@ -17,28 +17,26 @@ bool temQuebraOuControle(const QString& s) {
     return false;
 }
 
-// CRLF line ends, leading dots doubled, and the closing "." line.
+// CRLF line ends, leading dots doubled, and the closing "." line. Copies whole
+// lines at a time: attachments make the text megabytes long.
 QByteArray preparaDados(const QByteArray& dados) {
     QByteArray saida;
     saida.reserve(dados.size() + dados.size() / 50 + 8);
-    bool inicioLinha = true;
-    for (qsizetype i = 0; i < dados.size(); ++i) {
-        const char c = dados[i];
-        if (c == '\r' || c == '\n') {
-            saida += "\r\n";
-            if (c == '\r' && i + 1 < dados.size() && dados[i + 1] == '\n')
-                ++i;
-            inicioLinha = true;
-            continue;
-        }
-        if (inicioLinha && c == '.')
-            saida += '.';
-        saida += c;
-        inicioLinha = false;
+    const char* p = dados.constData();
+    const char* fim = p + dados.size();
+    while (p < fim) {
+        const char* q = p;
+        while (q < fim && *q != '\r' && *q != '\n')
+            ++q;
+        if (*p == '.' && q > p)
+            saida.append('.');
+        saida.append(p, q - p);
+        saida.append("\r\n", 2);
+        if (q < fim && *q == '\r' && q + 1 < fim && q[1] == '\n')
+            ++q;
+        p = q < fim ? q + 1 : q;
     }
-    if (!inicioLinha)
-        saida += "\r\n";
-    saida += ".\r\n";
+    saida.append(".\r\n", 3);
     return saida;
 }
 
@@ -267,8 +265,10 @@ void ClienteSmtp::configuraTls() {
             throw ErroSmtp(QStringLiteral("O arquivo de autoridades certificadoras \"%1\" não "
                                           "pôde ser lido.")
                                .arg(arquivoCaExtra));
-        // Setting the list replaces the system's roots: keep them too.
-        c.setCaCertificates(QSslConfiguration::systemCaCertificates() + extras);
+        // Setting the list replaces the system's roots: keep them too. Reading
+        // the system's store costs more than a handshake, so once per program.
+        static const QList<QSslCertificate> sistema = QSslConfiguration::systemCaCertificates();
+        c.setCaCertificates(sistema + extras);
     }
     m_socket->setSslConfiguration(c);
     m_socket->setPeerVerifyName(host);

@@ -63,8 +63,10 @@ QByteArray base64EmLinhas(const QByteArray& dados) {
     const QByteArray b = dados.toBase64();
     QByteArray saida;
     saida.reserve(b.size() + b.size() / 76 * 2 + 2);
-    for (qsizetype i = 0; i < b.size(); i += 76)
-        saida += b.mid(i, 76) + "\r\n";
+    for (qsizetype i = 0; i < b.size(); i += 76) {
+        saida.append(b.constData() + i, std::min<qsizetype>(76, b.size() - i));
+        saida.append("\r\n", 2);
+    }
     return saida;
 }
 
@@ -216,11 +218,22 @@ QByteArray monta(const MensagemEmail& m, const QDateTime& data) {
         return h + textoCorpo;
 
     const QByteArray limite = "=_Ravelo_" + aleatorioHex(12);
-    QByteArray corpo = h + "Content-Type: multipart/mixed; boundary=\"" + limite + "\"\r\n\r\n" +
-                       "This is a multi-part message in MIME format.\r\n";
+    QList<QByteArray> partes;
+    qsizetype tamanho = 0;
+    for (const QString& a : m.anexos) {
+        partes << parteAnexo(a);
+        tamanho += partes.last().size() + limite.size() + 8;
+    }
+    QByteArray corpo;
+    corpo.reserve(h.size() + textoCorpo.size() + tamanho + 256);
+    corpo += h;
+    corpo += "Content-Type: multipart/mixed; boundary=\"" + limite + "\"\r\n\r\n";
+    corpo += "This is a multi-part message in MIME format.\r\n";
     corpo += "--" + limite + "\r\n" + textoCorpo;
-    for (const QString& a : m.anexos)
-        corpo += "--" + limite + "\r\n" + parteAnexo(a);
+    for (const QByteArray& p : partes) {
+        corpo += "--" + limite + "\r\n";
+        corpo += p;
+    }
     corpo += "--" + limite + "--\r\n";
     return corpo;
 }
