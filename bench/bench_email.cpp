@@ -8,8 +8,8 @@
 
 #include "data/SenhaProtegida.h"
 #include "email/EnvioSmtp.h"
-#include "mail/ClienteSmtp.h"
-#include "mail/MensagemMime.h"
+#include "platform/mail/ClienteSmtp.h"
+#include "platform/mail/MensagemMime.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "data/SenhaProtegida.h"
 #include "db/DataSet.h"
 #include "email/ConfiguracaoEmail.h"
-#include "mail/ClienteSmtp.h"
+#include "platform/mail/ClienteSmtp.h"
 
 ContaEmail ContaEmail::daLinha(db::DataSet& t) {
     ContaEmail c;

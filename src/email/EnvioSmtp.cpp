@@ -1,6 +1,6 @@
 #include "email/EnvioSmtp.h"
 
-#include "mail/ClienteSmtp.h"
+#include "platform/mail/ClienteSmtp.h"
 
 void enviaPorSmtp(ClienteSmtp& cliente, const ContaEmail& conta, const MensagemEmail& mensagem) {
     const EnvelopeSmtp envelope = mime::envelope(mensagem);

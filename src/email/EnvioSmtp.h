@@ -1,7 +1,7 @@
 #pragma once
 
 #include "email/ContaEmail.h"
-#include "mail/MensagemMime.h"
+#include "platform/mail/MensagemMime.h"
 
 // The sender display name of every message the system sends.
 inline const QString kNomeRemetente = QStringLiteral("Ravelo Móveis e Decorações");

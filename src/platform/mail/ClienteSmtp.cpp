@@ -1,4 +1,4 @@
-#include "mail/ClienteSmtp.h"
+#include "platform/mail/ClienteSmtp.h"
 
 #include <QEventLoop>
 #include <QHostInfo>

@@ -1,4 +1,4 @@
-#include "mail/MensagemMime.h"
+#include "platform/mail/MensagemMime.h"
 
 #include <QFile>
 #include <QFileInfo>

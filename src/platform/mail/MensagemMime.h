@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mail/ClienteSmtp.h"
+#include "platform/mail/ClienteSmtp.h"
 
 #include <QByteArray>
 #include <QDateTime>
