@@ -1,11 +1,13 @@
 #include "app/Modulos.h"
 
 #include "clients/ModuloClientes.h"
+#include "email/ModuloEmail.h"
 #include "shell/TMenuPrincipalForm1.h"
 
 void registraModulos() {
-    // Tree positions: 0 client registry; the others follow as their windows arrive.
+    // Tree positions: 0 client registry, 1 e-mail accounts.
     registraModuloClientes();
+    registraModuloEmail();
 }
 
 void ligaJanelaPrincipal(TMenuPrincipalForm1& principal) {
