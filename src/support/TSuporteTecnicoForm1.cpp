@@ -35,11 +35,10 @@ constexpr int kAltura = 137;
 bool g_buscando = false;
 
 QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto, const QColor& cor,
-               bool negrito, int topo) {
+               bool negrito) {
     auto* l = new QLabel(texto, pai);
     l->setObjectName(QLatin1String(nome));
     l->setAlignment(Qt::AlignCenter);
-    l->setGeometry(4, topo, kLargura - 8, 18);
     if (cor.isValid()) {
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, cor);
@@ -60,20 +59,24 @@ TSuporteTecnicoForm1::TSuporteTecnicoForm1(QWidget* parent) : JanelaModulo(paren
     setWindowTitle(QStringLiteral("Suporte Técnico"));
     // No key preview and no menu: Esc does nothing here.
     defineFechaComEsc(false);
-    resize(kLargura, kAltura);
+    // The designed 8-point face; texts are never cut, should the system's
+    // face be wider than the designed one the window widens to fit them.
+    QFont fonte = font();
+    fonte.setFamilies(
+        {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), fonte.family()});
+    fonte.setPixelSize(11);
+    setFont(fonte);
 
     Bevel2 = new QFrame(this);
     Bevel2->setObjectName(QStringLiteral("Bevel2"));
     Bevel2->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Bevel2->setGeometry(4, 4, kLargura - 8, 100);
 
-    Label1 = rotulo(this, "Label1", QStringLiteral("Suporte Técnico"), Qt::blue, false, 9);
-    Label2 = rotulo(this, "Label2", QStringLiteral("Segunda à Sexta-Feira"), Qt::red, false, 27);
+    Label1 = rotulo(this, "Label1", QStringLiteral("Suporte Técnico"), Qt::blue, false);
+    Label2 = rotulo(this, "Label2", QStringLiteral("Segunda à Sexta-Feira"), Qt::red, false);
     Label3 =
-        rotulo(this, "Label3", QStringLiteral("das 9h às 12h e das 14h às 17h"), Qt::red, true, 45);
-    Label4 = rotulo(this, "Label4", QStringLiteral("Tel.: 2804-5517"), Qt::blue, false, 63);
-    Label5 =
-        rotulo(this, "Label5", QStringLiteral("Clique aqui para enviar um e-mail"), {}, true, 81);
+        rotulo(this, "Label3", QStringLiteral("das 9h às 12h e das 14h às 17h"), Qt::red, true);
+    Label4 = rotulo(this, "Label4", QStringLiteral("Tel.: 2804-5517"), Qt::blue, false);
+    Label5 = rotulo(this, "Label5", QStringLiteral("Clique aqui para enviar um e-mail"), {}, true);
     Label5->setCursor(Qt::PointingHandCursor);
     Label5->installEventFilter(this);
 
@@ -85,7 +88,21 @@ TSuporteTecnicoForm1::TSuporteTecnicoForm1(QWidget* parent) : JanelaModulo(paren
     QFont negrito = SpeedButton1->font();
     negrito.setBold(true);
     SpeedButton1->setFont(negrito);
-    SpeedButton1->setGeometry(4, 108, kLargura - 8, 25);
+
+    int largura = kLargura;
+    for (QLabel* l : {Label1, Label2, Label3, Label4, Label5})
+        largura = qMax(largura, l->fontMetrics().horizontalAdvance(l->text()) + 16);
+    const int linha = qMax(18, Label1->fontMetrics().height() + 2);
+    int topo = 9;
+    for (QLabel* l : {Label1, Label2, Label3, Label4, Label5}) {
+        l->setGeometry(4, topo, largura - 8, linha);
+        topo += linha;
+    }
+    Bevel2->setGeometry(4, 4, largura - 8, topo + 5 - 4);
+    SpeedButton1->setGeometry(4, topo + 9, largura - 8, 25);
+    m_tamanho = QSize(largura, qMax(kAltura, topo + 9 + 25 + 4));
+    resize(m_tamanho);
+
     connect(SpeedButton1, &QPushButton::clicked, this,
             trata(this, &TSuporteTecnicoForm1::SpeedButton1Click));
 }
@@ -98,7 +115,8 @@ void TSuporteTecnicoForm1::FormShow() {
     posiciona(5, 5);
     // The client area is the designed one; the frame adds its own borders.
     if (QWidget* m = moldura())
-        redimensiona(kLargura + m->width() - width(), kAltura + m->height() - height());
+        redimensiona(m_tamanho.width() + m->width() - width(),
+                     m_tamanho.height() + m->height() - height());
 }
 
 void TSuporteTecnicoForm1::closeEvent(QCloseEvent* event) {

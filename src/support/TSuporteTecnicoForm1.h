@@ -32,6 +32,9 @@ protected:
     void FormShow() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* event) override;
+
+private:
+    QSize m_tamanho; // client area: the designed one, or wider when the texts need it
 };
 
 // The open support window, empty while it is closed.

@@ -127,7 +127,17 @@ private slots:
         QVERIFY(f);
         QCOMPARE(moduloDaPosicao(5)->janelaAberta(), f->janela());
         QCOMPARE(f->windowTitle(), QStringLiteral("Suporte Técnico"));
-        QCOMPARE(f->size(), QSize(207, 137));
+        // The designed client area, wider only when the system's face needs it.
+        QCOMPARE(f->height(), 137);
+        QVERIFY(f->width() >= 207);
+        int precisa = 0;
+        for (QLabel* l : {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5}) {
+            const int texto = l->fontMetrics().horizontalAdvance(l->text());
+            QVERIFY2(texto <= l->width(), qPrintable(l->text()));
+            precisa = qMax(precisa, texto + 16);
+        }
+        if (precisa <= 207)
+            QCOMPARE(f->width(), 207);
         QCOMPARE(f->janela()->pos(), QPoint(5, 5));
         QVERIFY(f->findChildren<QMenuBar*>().isEmpty());
 
