@@ -34,7 +34,8 @@ esperados=(./usr/bin/ravelo
            ./usr/share/ravelo/menu/Configuracoes.txt
            ./usr/share/ravelo/cep/Cep_SP.csv
            ./usr/share/doc/ravelo/copyright
-           ./usr/share/doc/ravelo/changelog.gz)
+           ./usr/share/doc/ravelo/changelog.gz
+           ./usr/share/man/man1/ravelo.1.gz)
 for n in 16 22 24 32 48 64 128 256; do
     esperados+=("./usr/share/icons/hicolor/${n}x${n}/apps/ravelo.png")
 done
