@@ -107,6 +107,10 @@ TSuporteTecnicoForm1::TSuporteTecnicoForm1(QWidget* parent) : JanelaModulo(paren
             trata(this, &TSuporteTecnicoForm1::SpeedButton1Click));
 }
 
+TSuporteTecnicoForm1::~TSuporteTecnicoForm1() {
+    encerra();
+}
+
 bool TSuporteTecnicoForm1::buscandoInstalador() {
     return g_buscando;
 }

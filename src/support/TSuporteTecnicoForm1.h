@@ -13,6 +13,7 @@ class TSuporteTecnicoForm1 : public JanelaModulo {
     Q_OBJECT
 public:
     explicit TSuporteTecnicoForm1(QWidget* parent = nullptr);
+    ~TSuporteTecnicoForm1() override;
 
     QFrame* Bevel2;
     QLabel* Label1;
