@@ -98,9 +98,10 @@ TSuporteTecnicoForm1::TSuporteTecnicoForm1(QWidget* parent) : JanelaModulo(paren
         l->setGeometry(4, topo, largura - 8, linha);
         topo += linha;
     }
-    Bevel2->setGeometry(4, 4, largura - 8, topo + 5 - 4);
-    SpeedButton1->setGeometry(4, topo + 9, largura - 8, 25);
-    m_tamanho = QSize(largura, qMax(kAltura, topo + 9 + 25 + 4));
+    const int fimMoldura = topo + 5;
+    Bevel2->setGeometry(4, 4, largura - 8, fimMoldura - 4);
+    SpeedButton1->setGeometry(4, fimMoldura + 4, largura - 8, 25);
+    m_tamanho = QSize(largura, qMax(kAltura, SpeedButton1->geometry().bottom() + 5));
     resize(m_tamanho);
 
     connect(SpeedButton1, &QPushButton::clicked, this,
