@@ -5,7 +5,7 @@ PACOTES=(cmake ninja-build g++ pkg-config
          qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
          libsqlite3-dev libssl-dev
          python3 openssl xvfb xauth fonts-dejavu-core clang-format
-         dpkg-dev lintian desktop-file-utils)
+         dpkg-dev file lintian desktop-file-utils)
 faltam=()
 for p in "${PACOTES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltam+=("$p")
