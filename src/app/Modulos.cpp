@@ -2,12 +2,14 @@
 
 #include "clients/ModuloClientes.h"
 #include "email/ModuloEmail.h"
+#include "support/ModuloSuporte.h"
 #include "shell/TMenuPrincipalForm1.h"
 
 void registraModulos() {
-    // Tree positions: 0 client registry, 1 e-mail accounts.
+    // Tree positions: 0 client registry, 1 e-mail accounts, 5 technical support.
     registraModuloClientes();
     registraModuloEmail();
+    registraModuloSuporte();
 }
 
 void ligaJanelaPrincipal(TMenuPrincipalForm1& principal) {
