@@ -1,11 +1,13 @@
 #include "quotes/CargaOrcamento.h"
 
+#include "Erro.h"
 #include "data/MD.h"
 #include "db/Connection.h"
 #include "quotes/ListasOrcamento.h"
 
 #include <QScopeGuard>
-#include <QSignalBlocker>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -16,31 +18,42 @@ void abre(db::Query& q, const QStringList& linhas, int numeroOrc) {
     q.open();
 }
 
+// One prepared insert for the whole list, in one transaction: a quote of
+// thousands of items reopens at once, where appending through the data set
+// costs a statement preparation and a read-back per row.
 void copiaLista(db::Query& gravados, db::Table& tabela, const ListaOrcamento& lista,
                 const std::function<void()>& entreLinhas) {
-    QStringList campos = {QStringLiteral("NumeroLanc"), lista.campoDescricao};
-    if (lista.temQuantidade)
-        campos << QStringLiteral("Quantidade");
-    campos << QStringLiteral("Valor");
-    // The grid hears of the new rows once, at the end, instead of once per row.
-    auto avisa = qScopeGuard([&] { tabela.refresh(); });
-    const QSignalBlocker silencio(&tabela);
-    const QString conexao = db::Connection::freeTableConnection(tabela.freeTablePath());
-    try {
-        db::Connection::transaction(conexao, [&] {
-            for (gravados.first(); !gravados.eof(); gravados.next()) {
-                tabela.append();
-                for (const QString& campo : campos)
-                    tabela.fieldByName(campo).setValue(gravados.fieldByName(campo).value());
-                tabela.post();
-                if (entreLinhas)
-                    entreLinhas();
-            }
-        });
-    } catch (...) {
-        tabela.cancel();
-        throw;
+    const QVector<db::FieldDef> defs = camposDaLista(lista);
+    QStringList campos;
+    for (const db::FieldDef& f : defs)
+        campos << f.name;
+    QVector<int> origem;
+    for (const QString& campo : campos) {
+        const int i = gravados.fieldIndex(campo);
+        if (i < 0)
+            throw ErroBanco(QStringLiteral("Campo %1 não encontrado.").arg(campo));
+        origem << i;
     }
+    tabela.cancel();
+    const QString conexao = db::Connection::freeTableConnection(tabela.freeTablePath());
+    auto avisa = qScopeGuard([&] { tabela.refresh(); }); // the grid reads the list again
+    db::Connection::transaction(conexao, [&] {
+        QSqlQuery insere(db::Connection::database(conexao));
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+                                .arg(tabela.tableNameSetting(), campos.join(QLatin1Char(',')),
+                                     QStringLiteral(",?").repeated(campos.size() - 1));
+        if (!insere.prepare(sql))
+            throw ErroBanco(insere.lastError().text());
+        for (gravados.first(); !gravados.eof(); gravados.next()) {
+            for (int i = 0; i < origem.size(); ++i)
+                insere.bindValue(
+                    i, db::toStored(defs[i].type, defs[i].size, gravados.field(origem[i]).value()));
+            if (!insere.exec())
+                throw ErroBanco(insere.lastError().text());
+            if (entreLinhas)
+                entreLinhas();
+        }
+    });
 }
 
 } // namespace

@@ -6,12 +6,12 @@
 
 void preparaTabelaTrabalho(db::Table& tabela, const ListaOrcamento& lista) {
     descartaTabelaTrabalho(tabela, lista);
-    tabela.createTable(camposDaLista(lista),
-                       {{lista.indice, {QStringLiteral("NumeroLanc")}, false}});
     // The file is thrown away with the wizard: no need to wait for the disk.
     db::Connection::execScript(db::Connection::freeTableConnection(tabela.freeTablePath()),
                                QStringLiteral("PRAGMA synchronous=OFF;"));
-    tabela.emptyTable();
+    // A table just created is empty: nothing to delete row by row.
+    tabela.createTable(camposDaLista(lista),
+                       {{lista.indice, {QStringLiteral("NumeroLanc")}, false}});
     tabela.open();
 }
 

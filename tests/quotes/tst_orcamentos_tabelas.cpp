@@ -254,6 +254,30 @@ private slots:
         QCOMPARE(w.t[1].fieldByName(QStringLiteral("NumeroLanc")).asInteger(), 6);
     }
 
+    // A stored row that does not read back stops the reopening; its list
+    // takes none of the stored rows, a description too long for the list's
+    // field keeps what fits.
+    void reabreListaInteiraOuNada() {
+        Ambiente amb;
+        amb.abreMD();
+        const int n = gravados::orcamento(7, QStringLiteral("ANA"), QDate(2026, 3, 4), 1);
+        gravados::item("OrcamentoServicoExtra", "ServicoExtra", n, 1, QString(130, 'E'), 0, 1);
+        gravados::item("OrcamentoServicoExec", "ServicoExec", n, 1, "BOM", 0, 1);
+        gravados::item("OrcamentoServicoExec", "ServicoExec", n, 2, "BOM", 0, 1);
+        gravados::item("OrcamentoServicoExec", "ServicoExec", n, 3, "RUIM", 0, 1);
+        db::Connection::execScript(kAliasRavelo, "UPDATE OrcamentoServicoExec SET NumeroLanc = "
+                                                 "'3x' WHERE ServicoExec = 'RUIM';");
+        Trabalho w;
+        lancaItem(w.t[0], lista(0), QStringLiteral("DIGITADO"), {}, QStringLiteral("7"));
+        QVERIFY_THROWS_EXCEPTION(ErroConversao, carregaItensOrcamento(n, w.todas()));
+        QCOMPARE(gravados::linhas(w.t[0], {"NumeroLanc", "ServicoExec"}),
+                 QStringList{"1|DIGITADO"});
+        QVERIFY(!MD->Query3.active());
+        db::Connection::execScript(kAliasRavelo, "DELETE FROM OrcamentoServicoExec;");
+        carregaItensOrcamento(n, w.todas());
+        QCOMPARE(gravados::linhas(w.t[3], {"ServicoExtra"}), QStringList{QString(120, 'E')});
+    }
+
     void descricaoGravada() {
         Ambiente amb;
         amb.abreMD();
