@@ -1,6 +1,5 @@
 #include "quotes/TOrcamentosForm1.h"
 
-#include "clients/CaixasTexto.h"
 #include "clients/OperacoesClientes.h"
 #include "clients/TCadClientesForm1.h"
 #include "data/MD.h"
@@ -9,6 +8,7 @@
 #include "quotes/TabelasTrabalho.h"
 #include "quotes/TextoStatus.h"
 #include "ui/Aplicacao.h"
+#include "ui/CaixasTexto.h"
 #include "ui/Dialogos.h"
 #include "ui/GradeDados.h"
 
@@ -36,7 +36,6 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 TOrcamentosForm1* OrcamentosForm1 = nullptr;
@@ -124,7 +123,6 @@ TOrcamentosForm1::TOrcamentosForm1(QWidget* parent) : JanelaModulo(parent) {
     setWindowTitle(QStringLiteral("Orçamentos"));
     montaTela();
 
-    connect(Sair1, &QAction::triggered, this, trata(this, &TOrcamentosForm1::Sair1Click));
     connect(Clientes1, &QAction::triggered, this, trata(this, &TOrcamentosForm1::Clientes1Click));
     connect(SpeedButton1, &QPushButton::clicked, this,
             trata(this, &TOrcamentosForm1::SpeedButton1Click));
@@ -154,7 +152,7 @@ TOrcamentosForm1::TOrcamentosForm1(QWidget* parent) : JanelaModulo(parent) {
 }
 
 TOrcamentosForm1::~TOrcamentosForm1() {
-    FormClose();
+    encerra();
 }
 
 void TOrcamentosForm1::montaTela() {
@@ -162,24 +160,14 @@ void TOrcamentosForm1::montaTela() {
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    MainMenu1 = new QMenuBar(ToolBar1);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    MainMenu1->setNativeMenuBar(false);
-    Arquivo1 = MainMenu1->addMenu(QStringLiteral("&Arquivo"));
-    Arquivo1->setObjectName(QStringLiteral("Arquivo1"));
-    Sair1 = Arquivo1->addAction(QStringLiteral("&Sair"));
-    Sair1->setObjectName(QStringLiteral("Sair1"));
-    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
-    Sair1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(Sair1);
+    const MenuArquivo menu = criaMenuArquivo(raiz, [this] { Sair1Click(); });
+    MainMenu1 = menu.MainMenu1;
+    Arquivo1 = menu.Arquivo1;
+    Sair1 = menu.Sair1;
     Cadastros1 = MainMenu1->addMenu(QStringLiteral("&Cadastros"));
     Cadastros1->setObjectName(QStringLiteral("Cadastros1"));
     Clientes1 = Cadastros1->addAction(QStringLiteral("C&lientes"));
     Clientes1->setObjectName(QStringLiteral("Clientes1"));
-    ToolBar1->addWidget(MainMenu1);
-    raiz->addWidget(ToolBar1);
 
     auto* paginas = new QVBoxLayout;
     paginas->setContentsMargins(4, 4, 4, 4);
@@ -381,7 +369,7 @@ void TOrcamentosForm1::showEvent(QShowEvent* event) {
 }
 
 bool TOrcamentosForm1::eventFilter(QObject* objeto, QEvent* event) {
-    if (!m_fechado) {
+    if (!encerrada()) {
         // Every key released in the search box searches again, whatever the key.
         if (objeto == Edit1 && event->type() == QEvent::KeyRelease)
             protegido([this] { Edit1KeyUp(); });
@@ -686,9 +674,6 @@ void TOrcamentosForm1::Clientes1Click() {
 }
 
 void TOrcamentosForm1::FormClose() {
-    if (m_fechado)
-        return;
-    m_fechado = true;
     if (OrcamentosExisteForm1)
         OrcamentosExisteForm1->close();
     if (MD) {

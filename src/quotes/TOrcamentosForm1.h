@@ -18,7 +18,6 @@ class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
-class QToolBar;
 
 // The quote wizard: finds the client (page 0), then takes the description,
 // date and total (page 1) and the four item lists (pages 2 to 5), kept in
@@ -61,7 +60,6 @@ public:
     db::Table Table4;
     db::Table Table5;
 
-    QToolBar* ToolBar1;
     QMenuBar* MainMenu1;
     QMenu* Arquivo1;
     QAction* Sair1;
@@ -150,7 +148,6 @@ private:
 
     QLabel* m_painel[3] = {};
     QVector<QLineEdit*> m_numericas;
-    bool m_fechado = false;
 };
 
 extern TOrcamentosForm1* OrcamentosForm1;

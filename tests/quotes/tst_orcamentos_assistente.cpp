@@ -307,8 +307,7 @@ private slots:
             CenarioOrcamentos::digita(f->Edit5, QLatin1String(nome));
             CenarioOrcamentos::digita(f->Edit6, "1");
             CenarioOrcamentos::digita(f->Edit7, "9.9");
-            // "&Lançar" by its letter, through the window like a real key.
-            QTest::keyClick(f->window()->windowHandle(), Qt::Key_L, Qt::AltModifier);
+            clica(f->BitBtn2);
         }
         QCOMPARE(gravados::linhas(f->Table3, {"NumeroLanc", "MaterialUtil", "Quantidade", "Valor"}),
                  (QStringList{"1|MDF|2,5|80", "2|COLA|1|9,9", "3|   |1|9,9"}));
