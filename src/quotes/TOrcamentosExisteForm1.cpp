@@ -6,6 +6,7 @@
 #include "quotes/FormatoNumeros.h"
 #include "quotes/TOrcamentosForm1.h"
 #include "ui/Aplicacao.h"
+#include "ui/CaixasTexto.h"
 #include "ui/Dialogos.h"
 #include "ui/GradeDados.h"
 
@@ -55,8 +56,8 @@ void TOrcamentosExisteForm1::abre(TOrcamentosForm1* assistente) {
 TOrcamentosExisteForm1::TOrcamentosExisteForm1(TOrcamentosForm1* assistente)
     // Over the wizard's top-level window, so it stays in front of the application.
     : QWidget(assistente ? assistente->window() : nullptr,
-              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowCloseButtonHint),
+              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_assistente(assistente) {
     setObjectName(QStringLiteral("OrcamentosExisteForm1"));
     setWindowTitle(QStringLiteral("Orçamento(s) em Aberto"));
@@ -74,6 +75,7 @@ TOrcamentosExisteForm1::TOrcamentosExisteForm1(TOrcamentosForm1* assistente)
                        Qt::AlignRight | Qt::AlignVCenter}});
     // Several rows can be highlighted; every action uses the current one.
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    defineLarguras(DBGrid1, {9, 32, 11, 12});
     raiz->addWidget(DBGrid1, 1);
 
     SpeedButton3 = botao(this, "SpeedButton3", QStringLiteral("&Excluir Selecionado"));
