@@ -4,7 +4,8 @@
 //  - reopening a stored quote of 500 items per list into the working tables
 //    (the working tables started over, the description, the four lists with
 //    the window messages run between rows, the grids told once per list).
-// Prints the median of repeated runs.
+// Prints the median of repeated runs, in wall time and in processor time (on a
+// shared machine the latter leaves out the time spent waiting for a core).
 #include "clients/OperacoesClientes.h"
 #include "data/Configuracao.h"
 #include "data/MD.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -102,18 +104,29 @@ int gravaOrcamentoGrande(int porLista) {
 struct Medida {
     double mediana = 0;
     double maximo = 0;
+    double cpu = 0; // median processor time: the figure without the other programs' share
 };
+
+qint64 tempoDeCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 Medida mede(int vezes, const std::function<void(int)>& passo) {
     QVector<qint64> ns;
+    QVector<qint64> cpu;
     for (int i = 0; i < vezes; ++i) {
         QElapsedTimer t;
+        const qint64 c0 = tempoDeCpuNs();
         t.start();
         passo(i);
         ns << t.nsecsElapsed();
+        cpu << tempoDeCpuNs() - c0;
     }
     std::sort(ns.begin(), ns.end());
-    return {ns[ns.size() / 2] / 1e6, ns.last() / 1e6};
+    std::sort(cpu.begin(), cpu.end());
+    return {ns[ns.size() / 2] / 1e6, ns.last() / 1e6, cpu[cpu.size() / 2] / 1e6};
 }
 
 } // namespace
@@ -137,8 +150,9 @@ int main(int argc, char** argv) {
             preencheClientes(total - c.value(0).toInt(), out);
     }
     auto linha = [&](const QString& nome, const Medida& m) {
-        out << nome.leftJustified(62) << QString::number(m.mediana, 'f', 3) << " ms  (max "
-            << QString::number(m.maximo, 'f', 3) << " ms)\n";
+        out << nome.leftJustified(62) << QString::number(m.mediana, 'f', 3) << " ms  (cpu "
+            << QString::number(m.cpu, 'f', 3) << " ms, max " << QString::number(m.maximo, 'f', 3)
+            << " ms)\n";
         out.flush();
     };
     out << "median of repeated runs at " << total << " clients\n";

@@ -676,6 +676,7 @@ void TOrcamentosForm1::Clientes1Click() {
 void TOrcamentosForm1::FormClose() {
     if (OrcamentosExisteForm1)
         OrcamentosExisteForm1->close();
+    Table6.close();
     if (MD) {
         MD->Query1.unprepare();
         MD->Query2.unprepare();

@@ -59,6 +59,8 @@ public:
     db::Table Table3;
     db::Table Table4;
     db::Table Table5;
+    // "Servicos.tmp", the description handed to the report generator (completion).
+    db::Table Table6;
 
     QMenuBar* MainMenu1;
     QMenu* Arquivo1;
