@@ -6,12 +6,14 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRawFont>
 #include <QSaveFile>
 #include <QTimer>
 #include <climits>
@@ -130,12 +132,61 @@ int RelatorioEtiquetas::produz(QPagedPaintDevice* dispositivo) {
     pintor.setFont(f);
     pintor.setPen(Qt::black);
     const QFontMetricsF metricas(f, dispositivo);
+    // Thousands of short Latin texts: glyphs straight from the font's table
+    // are several times faster than laying out each text; a text with a
+    // character the font lacks goes the long way, with font fallback.
+    QRawFont bruta = QRawFont::fromFont(f);
+    bruta.setPixelSize(layout.pontos * dispositivo->logicalDpiY() / 72.0);
+    const double ascendente = bruta.isValid() ? bruta.ascent() : metricas.ascent();
     const double pxX = dispositivo->logicalDpiX() / kMmPorPolegada;
     const double pxY = dispositivo->logicalDpiY() / kMmPorPolegada;
     // Positions are from the paper's corner, whatever margins the device keeps.
     const QPointF desvio =
         dispositivo->pageLayout().paintRectPixels(dispositivo->logicalDpiX()).topLeft();
     const int porPagina = layout.etiquetasPorPagina();
+
+    auto desenha = [&](const QString& valor, const QPointF& canto, double largura) {
+        const QPointF base(canto.x(), canto.y() + ascendente);
+        if (bruta.isValid()) {
+            QVector<quint32> glifos = bruta.glyphIndexesForString(valor);
+            if (!glifos.contains(0u)) {
+                const QVector<QPointF> avancos = bruta.advancesForGlyphIndexes(glifos);
+                QVector<QPointF> posicoes;
+                posicoes.reserve(glifos.size());
+                double x = 0;
+                for (const QPointF& a : avancos) {
+                    if (x + a.x() > largura + 1e-6)
+                        break;
+                    posicoes.append(QPointF(x, 0));
+                    x += a.x();
+                }
+                if (posicoes.isEmpty())
+                    return;
+                glifos.resize(posicoes.size());
+                QGlyphRun corrida;
+                corrida.setRawFont(bruta);
+                corrida.setGlyphIndexes(glifos);
+                corrida.setPositions(posicoes);
+                pintor.drawGlyphRun(base, corrida);
+                return;
+            }
+        }
+        const QString parte = cortaNaLargura(valor, metricas, largura);
+        if (!parte.isEmpty())
+            pintor.drawText(base, parte);
+    };
+
+    // The data set's column of each text, looked up once (-1: no field).
+    QVector<int> colunas(m_textos.size(), -1);
+    if (m_dataSet) {
+        m_dataSet->open();
+        for (int i = 0; i < m_textos.size(); ++i)
+            if (!m_textos[i].campo.isEmpty()) {
+                colunas[i] = m_dataSet->fieldIndex(m_textos[i].campo);
+                if (colunas[i] < 0)
+                    (void)m_dataSet->fieldByName(m_textos[i].campo); // names the missing field
+            }
+    }
 
     int paginaNoDispositivo = 0; // report page now on the device, 0 before any
     auto imprimeEtiqueta = [&] {
@@ -158,17 +209,14 @@ int RelatorioEtiquetas::produz(QPagedPaintDevice* dispositivo) {
             // A text never reaches past its line, nor past the band's right edge.
             const double resto = layout.larguraEtiqueta - t.posicao.esquerda;
             const double largura = t.posicao.largura > 0 ? qMin(t.posicao.largura, resto) : resto;
-            const QString parte = cortaNaLargura(valor, metricas, largura * pxX);
-            if (parte.isEmpty())
-                continue;
-            const QPointF canto((origem.x() + t.posicao.esquerda) * pxX - desvio.x(),
-                                (origem.y() + t.posicao.topo) * pxY - desvio.y());
-            pintor.drawText(QPointF(canto.x(), canto.y() + metricas.ascent()), parte);
+            desenha(valor,
+                    QPointF((origem.x() + t.posicao.esquerda) * pxX - desvio.x(),
+                            (origem.y() + t.posicao.topo) * pxY - desvio.y()),
+                    largura * pxX);
         }
     };
 
     if (m_dataSet) {
-        m_dataSet->open();
         m_dataSet->first();
         while (!m_dataSet->eof()) {
             imprimeEtiqueta();
