@@ -10,6 +10,7 @@
 #include "labels/TRelatEtiquetasEmitenteForm1.h"
 #include "relatorio/RelatorioEtiquetas.h"
 
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <cmath>
@@ -304,6 +305,51 @@ private slots:
         }
         // The label to the right starts clean.
         CONFERE_LUGAR(pdf, QStringLiteral("SEGUNDO"), lugar(1, 9, kTopoClientes, 0, 0.79));
+    }
+
+    // The preview opens maximised at page width, captioned with the report's
+    // title; every production it asks for (here a second one, as before a
+    // print) gives one sheet of 30 labels.
+    void previewDoEmitente() {
+        Ambiente amb;
+        amb.abreMD();
+        gravaEmitente({"RAVELO", "RUA", "CENTRO", "CURITIBA", "PR", "80000-000"});
+        db::Table dados(nullptr, QStringLiteral("DadosEmitente"));
+        dados.open();
+        TRelatEtiquetasEmitenteForm1 relat(&dados);
+        // What the open preview shows; checked after it closes.
+        struct Visto {
+            bool aberto = false, visivel = false, maximizada = false;
+            QString titulo;
+            QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
+            int paginas = 0, etiquetas = 0, paginasDeNovo = 0, etiquetasDeNovo = 0;
+        } v;
+        connect(relat.QuickRep1, &relatorio::RelatorioEtiquetas::previewAberto, this,
+                [&](QWidget* janela) {
+                    v.aberto = true;
+                    v.visivel = janela->isVisible();
+                    v.maximizada = janela->windowState() & Qt::WindowMaximized;
+                    v.titulo = janela->windowTitle();
+                    if (auto* visao = janela->findChild<QPrintPreviewWidget*>()) {
+                        v.zoom = visao->zoomMode();
+                        v.paginas = visao->pageCount();
+                        v.etiquetas = relat.QuickRep1->etiquetas();
+                        visao->updatePreview();
+                        v.paginasDeNovo = visao->pageCount();
+                        v.etiquetasDeNovo = relat.QuickRep1->etiquetas();
+                    }
+                    janela->close();
+                });
+        relat.QuickRep1->preview();
+        QVERIFY(v.aberto);
+        QVERIFY(v.visivel);
+        QVERIFY(v.maximizada);
+        QCOMPARE(v.titulo, QStringLiteral("Relatório de Etiquetas dos Clientes"));
+        QCOMPARE(v.zoom, QPrintPreviewWidget::FitToWidth);
+        QCOMPARE(v.paginas, 1);
+        QCOMPARE(v.etiquetas, 30);
+        QCOMPARE(v.paginasDeNovo, 1);
+        QCOMPARE(v.etiquetasDeNovo, 30);
     }
 
     // A print prints the pages chosen in the print dialog, as they stand in
