@@ -6,7 +6,7 @@
 #include "db/Connection.h"
 #include "labels/SelecaoEtiquetas.h"
 #include "labels/TRelatEtiquetasClientesForm1.h"
-#include "relatorio/RelatorioEtiquetas.h"
+#include "platform/relatorio/RelatorioEtiquetas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "relatorio/LayoutEtiquetas.h"
+#include "platform/relatorio/LayoutEtiquetas.h"
 
 // The firm's label sheets: Letter, three columns of 63.76 x 25.4 mm labels,
 // Courier New 8 pt. The client sheet starts lower on the page (nine rows);

@@ -1,17 +1,14 @@
 #include "labels/TDadosEmitenteForm1.h"
 
-#include "clients/CaixasTexto.h"
 #include "labels/TRelatEtiquetasEmitenteForm1.h"
-#include "relatorio/RelatorioEtiquetas.h"
+#include "platform/relatorio/RelatorioEtiquetas.h"
 #include "ui/Aplicacao.h"
+#include "ui/CaixasTexto.h"
 #include "ui/EditDados.h"
 
-#include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -24,7 +21,6 @@ TDadosEmitenteForm1::TDadosEmitenteForm1(QWidget* parent)
     setObjectName(QStringLiteral("DadosEmitenteForm1"));
     setWindowTitle(QStringLiteral("Dados do Emitente"));
     montaTela();
-    connect(Sair1, &QAction::triggered, this, trata(this, &TDadosEmitenteForm1::Sair1Click));
     connect(SpeedButton1, &QPushButton::clicked, this,
             trata(this, &TDadosEmitenteForm1::SpeedButton1Click));
     connect(SpeedButton2, &QPushButton::clicked, this,
@@ -32,23 +28,17 @@ TDadosEmitenteForm1::TDadosEmitenteForm1(QWidget* parent)
 }
 
 TDadosEmitenteForm1::~TDadosEmitenteForm1() {
-    Table1.close();
+    encerra();
 }
 
 void TDadosEmitenteForm1::montaTela() {
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(4, 0, 4, 0);
 
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    Arquivo1 = MainMenu1->addMenu(QStringLiteral("&Arquivo"));
-    Arquivo1->setObjectName(QStringLiteral("Arquivo1"));
-    Sair1 = Arquivo1->addAction(QStringLiteral("&Sair"));
-    Sair1->setObjectName(QStringLiteral("Sair1"));
-    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
-    Sair1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(Sair1);
-    raiz->setMenuBar(MainMenu1);
+    const MenuArquivo menu = criaMenuArquivo(raiz);
+    MainMenu1 = menu.MainMenu1;
+    Arquivo1 = menu.Arquivo1;
+    Sair1 = menu.Sair1;
 
     auto* campos = new QFormLayout;
     // Lengths of the table's columns; names and addresses in upper case.
@@ -114,8 +104,4 @@ void TDadosEmitenteForm1::SpeedButton2Click() {
     Table1.edit(); // an empty table starts its one row
     Table1.post();
     DBEdit1->setFocus();
-}
-
-void TDadosEmitenteForm1::Sair1Click() {
-    fecha();
 }

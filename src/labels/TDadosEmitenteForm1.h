@@ -39,7 +39,6 @@ private:
     void FormClose() override;
     void SpeedButton1Click();
     void SpeedButton2Click();
-    void Sair1Click();
 };
 
 extern TDadosEmitenteForm1* DadosEmitenteForm1;

@@ -5,13 +5,10 @@
 #include "labels/SelecaoEtiquetas.h"
 #include "labels/TDadosEmitenteForm1.h"
 #include "labels/TRelatEtiquetasClientesForm1.h"
-#include "relatorio/RelatorioEtiquetas.h"
+#include "platform/relatorio/RelatorioEtiquetas.h"
 #include "ui/Aplicacao.h"
 
-#include <QAction>
 #include <QGroupBox>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -41,7 +38,6 @@ TMenuImpEtiquetasForm1::TMenuImpEtiquetasForm1(QWidget* parent) : JanelaModulo(p
     setObjectName(QStringLiteral("MenuImpEtiquetasForm1"));
     setWindowTitle(QStringLiteral("Menu Impressão"));
     montaTela();
-    connect(Sair1, &QAction::triggered, this, trata(this, &TMenuImpEtiquetasForm1::Sair1Click));
     connect(SpeedButton1, &QPushButton::clicked, this,
             trata(this, &TMenuImpEtiquetasForm1::SpeedButton1Click));
 }
@@ -50,16 +46,10 @@ void TMenuImpEtiquetasForm1::montaTela() {
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(4, 0, 4, 0);
 
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    Arquivo1 = MainMenu1->addMenu(QStringLiteral("&Arquivo"));
-    Arquivo1->setObjectName(QStringLiteral("Arquivo1"));
-    Sair1 = Arquivo1->addAction(QStringLiteral("&Sair"));
-    Sair1->setObjectName(QStringLiteral("Sair1"));
-    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
-    Sair1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(Sair1);
-    raiz->setMenuBar(MainMenu1);
+    const MenuArquivo menu = criaMenuArquivo(raiz);
+    MainMenu1 = menu.MainMenu1;
+    Arquivo1 = menu.Arquivo1;
+    Sair1 = menu.Sair1;
 
     GroupBox1 = new QGroupBox(QStringLiteral("Tipo de Impressão"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -124,9 +114,5 @@ void TMenuImpEtiquetasForm1::SpeedButton1Click() {
         RelatEtiquetasClientesForm1 = nullptr;
     });
     RelatEtiquetasClientesForm1->QuickRep1->preview(window());
-    fecha();
-}
-
-void TMenuImpEtiquetasForm1::Sair1Click() {
     fecha();
 }

@@ -32,7 +32,6 @@ private:
     void montaTela();
     void FormShow() override;
     void SpeedButton1Click();
-    void Sair1Click();
 };
 
 extern TMenuImpEtiquetasForm1* MenuImpEtiquetasForm1;

@@ -2,7 +2,7 @@
 
 #include "data/MD.h"
 #include "labels/LayoutsEtiquetas.h"
-#include "relatorio/RelatorioEtiquetas.h"
+#include "platform/relatorio/RelatorioEtiquetas.h"
 
 TRelatEtiquetasClientesForm1* RelatEtiquetasClientesForm1 = nullptr;
 

@@ -2,7 +2,7 @@
 
 #include "db/DataSet.h"
 #include "labels/LayoutsEtiquetas.h"
-#include "relatorio/RelatorioEtiquetas.h"
+#include "platform/relatorio/RelatorioEtiquetas.h"
 
 TRelatEtiquetasEmitenteForm1* RelatEtiquetasEmitenteForm1 = nullptr;
 

@@ -7,7 +7,7 @@
 #include "labels/ModuloEtiquetas.h"
 #include "labels/TRelatEtiquetasClientesForm1.h"
 #include "labels/TRelatEtiquetasEmitenteForm1.h"
-#include "relatorio/RelatorioEtiquetas.h"
+#include "platform/relatorio/RelatorioEtiquetas.h"
 #include "ui/EditDados.h"
 
 #include <QGroupBox>

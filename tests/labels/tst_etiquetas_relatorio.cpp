@@ -8,7 +8,7 @@
 #include "labels/SelecaoEtiquetas.h"
 #include "labels/TRelatEtiquetasClientesForm1.h"
 #include "labels/TRelatEtiquetasEmitenteForm1.h"
-#include "relatorio/RelatorioEtiquetas.h"
+#include "platform/relatorio/RelatorioEtiquetas.h"
 
 #include <QPrintPreviewWidget>
 #include <QPrinter>

@@ -1,4 +1,4 @@
-#include "relatorio/LayoutEtiquetas.h"
+#include "platform/relatorio/LayoutEtiquetas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "relatorio/RelatorioEtiquetas.h"
+#include "platform/relatorio/RelatorioEtiquetas.h"
 
 #include "Erro.h"
 #include "db/DataSet.h"

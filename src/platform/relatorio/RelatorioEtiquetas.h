@@ -1,6 +1,6 @@
 #pragma once
 
-#include "relatorio/LayoutEtiquetas.h"
+#include "platform/relatorio/LayoutEtiquetas.h"
 
 #include <QObject>
 #include <QPointer>
