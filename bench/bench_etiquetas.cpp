@@ -1,6 +1,11 @@
 // Times the client label report written to PDF, the way a print from the
 // preview produces it:  bench_etiquetas [etiquetas=10000] [arquivo.pdf]
 // Prints the median of a few runs, split into reading the rows and drawing.
+//
+// About half of the drawing time goes to the allocator: Qt's PDF writer takes
+// and frees two 10 MiB buffers to compress each page, which glibc maps and
+// unmaps every time. Keeping them on the heap shows the difference:
+//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=134217728
 #include "data/Configuracao.h"
 #include "data/MD.h"
 #include "db/Connection.h"
