@@ -352,6 +352,28 @@ private slots:
         QCOMPARE(v.etiquetasDeNovo, 30);
     }
 
+    // A character the label font lacks comes from another font; the text
+    // still starts in its place and stops at its line's end.
+    void caractereForaDaFonte() {
+        Ambiente amb;
+        amb.abreMD();
+        const QString nome = QStringLiteral("\u2605") + QString(53, u'X');
+        grava({nome, {}, {}, {}, {}, {}, QStringLiteral("F")});
+        const LeituraPdf pdf = exportaClientes(EtiquetasClientes::Todos, QStringLiteral("f.pdf"));
+        QCOMPARE(pdf.paginas.size(), 1);
+        const double x = kMargemEsquerda + 0.79;
+        const double y = kTopoClientes + kLinhas[0];
+        const PalavraPdf* achada = nullptr;
+        for (const PalavraPdf& w : pdf.paginas[0].palavras)
+            if (w.texto.startsWith(QStringLiteral("\u2605")))
+                achada = &w;
+        QVERIFY(achada);
+        QVERIFY2(std::abs(achada->x - x) <= kTolerancia, qPrintable(QString::number(achada->x)));
+        QVERIFY2(std::abs(achada->y - y) <= 1.0, qPrintable(QString::number(achada->y)));
+        QVERIFY(achada->texto.size() < nome.size() && nome.startsWith(achada->texto));
+        QVERIFY(achada->x2 <= x + 62.18 + kTolerancia);
+    }
+
     // A print prints the pages chosen in the print dialog, as they stand in
     // the preview.
     void impressaoDeUmaPagina() {
