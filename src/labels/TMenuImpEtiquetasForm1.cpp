@@ -17,21 +17,13 @@
 
 TMenuImpEtiquetasForm1* MenuImpEtiquetasForm1 = nullptr;
 
-namespace {
-// The label windows open as minimised children; the user restores them.
-template <class T> void abreMinimizada(T*& referencia) {
-    const bool nova = !referencia;
-    abreJanela(referencia);
-    if (nova && referencia)
-        referencia->janela()->showMinimized();
-}
-} // namespace
-
+// The label windows open in the normal state: a minimised child with only the
+// system-menu icon could not be restored by the user.
 void registraModuloEtiquetas() {
     registraModulo(3, {[]() -> QWidget* {
                            return MenuImpEtiquetasForm1 ? MenuImpEtiquetasForm1->janela() : nullptr;
                        },
-                       [] { abreMinimizada(MenuImpEtiquetasForm1); }});
+                       [] { abreJanela(MenuImpEtiquetasForm1); }});
 }
 
 TMenuImpEtiquetasForm1::TMenuImpEtiquetasForm1(QWidget* parent) : JanelaModulo(parent) {
@@ -91,10 +83,8 @@ void TMenuImpEtiquetasForm1::FormShow() {
 
 void TMenuImpEtiquetasForm1::SpeedButton1Click() {
     if (RadioButton1->isChecked()) {
-        if (DadosEmitenteForm1)
-            DadosEmitenteForm1->trazParaFrente();
-        else
-            abreMinimizada(DadosEmitenteForm1);
+        // Opens the issuer window, or brings the open one to the front.
+        abreJanela(DadosEmitenteForm1);
         fecha();
         return;
     }

@@ -36,7 +36,7 @@ public:
         defineAreaPrincipal(nullptr);
     }
 
-    // Restores a window that opened minimised, as the user does to use it.
+    // Brings a window to the front in its normal state, as the user does to use it.
     static void restaura(JanelaModulo* janela) {
         janela->janela()->showNormal();
         janela->trazParaFrente();

@@ -80,7 +80,8 @@ private slots:
         QVERIFY(m);
         QCOMPARE(e->janelaAberta(), m->janela());
         QCOMPARE(m->windowTitle(), QStringLiteral("Menu Impressão"));
-        QVERIFY(m->janela()->isMinimized());
+        QVERIFY(m->janela()->isVisible());
+        QVERIFY(!m->janela()->isMinimized());
         e->abre(); // the same window
         QCOMPARE(c.area.subWindowList().size(), 1);
 
@@ -142,8 +143,7 @@ private slots:
         QVERIFY(DadosEmitenteForm1);
         if (jaAberta)
             QCOMPARE(DadosEmitenteForm1, antes);
-        else
-            QVERIFY(DadosEmitenteForm1->janela()->isMinimized());
+        QVERIFY(DadosEmitenteForm1->isVisible());
         QCOMPARE(c.area.subWindowList().size(), 1);
         QCOMPARE(c.area.activeSubWindow(), DadosEmitenteForm1->moldura());
         QCOMPARE(DadosEmitenteForm1->windowTitle(), QStringLiteral("Dados do Emitente"));
