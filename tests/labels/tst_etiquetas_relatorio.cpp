@@ -10,8 +10,11 @@
 #include "labels/TRelatEtiquetasEmitenteForm1.h"
 #include "platform/relatorio/RelatorioEtiquetas.h"
 
+#include <QAction>
+#include <QGraphicsView>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -323,6 +326,8 @@ private slots:
             QString titulo;
             QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
             int paginas = 0, etiquetas = 0, paginasDeNovo = 0, etiquetasDeNovo = 0;
+            int pontosEscuros = 0; // ink on the page as the preview shows it
+            bool larguraMarcada = false, noTopo = false;
         } v;
         connect(relat.QuickRep1, &relatorio::RelatorioEtiquetas::previewAberto, this,
                 [&](QWidget* janela) {
@@ -337,6 +342,19 @@ private slots:
                         visao->updatePreview();
                         v.paginasDeNovo = visao->pageCount();
                         v.etiquetasDeNovo = relat.QuickRep1->etiquetas();
+                        // The left three quarters of the view: the page, clear of
+                        // its shadow on the right.
+                        QTest::qWait(400); // the maximised layout settles
+                        if (auto* a = janela->findChild<QAction*>(QStringLiteral("fitWidthAction")))
+                            v.larguraMarcada = a->isChecked();
+                        if (auto* vista = visao->findChild<QGraphicsView*>())
+                            v.noTopo = vista->verticalScrollBar()->value() ==
+                                       vista->verticalScrollBar()->minimum();
+                        const QImage imagem = visao->grab().toImage();
+                        for (int y = imagem.height() / 20; y < imagem.height() * 19 / 20; ++y)
+                            for (int x = imagem.width() / 10; x < imagem.width() * 3 / 4; ++x)
+                                if (qGray(imagem.pixel(x, y)) < 128)
+                                    ++v.pontosEscuros;
                     }
                     janela->close();
                 });
@@ -350,6 +368,9 @@ private slots:
         QCOMPARE(v.etiquetas, 30);
         QCOMPARE(v.paginasDeNovo, 1);
         QCOMPARE(v.etiquetasDeNovo, 30);
+        QVERIFY(v.larguraMarcada);
+        QVERIFY(v.noTopo);
+        QVERIFY2(v.pontosEscuros > 200, qPrintable(QString::number(v.pontosEscuros)));
     }
 
     // A character the label font lacks comes from another font; the text

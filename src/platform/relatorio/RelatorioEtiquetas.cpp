@@ -4,10 +4,13 @@
 #include "db/DataSet.h"
 #include "ui/Aplicacao.h"
 
+#include <QAction>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QGraphicsView>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -15,6 +18,7 @@
 #include <QPrinter>
 #include <QRawFont>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QTimer>
 #include <climits>
 
@@ -132,11 +136,15 @@ int RelatorioEtiquetas::produz(QPagedPaintDevice* dispositivo) {
     pintor.setFont(f);
     pintor.setPen(Qt::black);
     const QFontMetricsF metricas(f, dispositivo);
-    // Thousands of short Latin texts: glyphs straight from the font's table
-    // are several times faster than laying out each text; a text with a
-    // character the font lacks goes the long way, with font fallback.
-    QRawFont bruta = QRawFont::fromFont(f);
-    bruta.setPixelSize(layout.pontos * dispositivo->logicalDpiY() / 72.0);
+    // Thousands of short Latin texts: on PDF (files and CUPS printers) glyphs
+    // straight from the font's table are several times faster than laying out
+    // each text. Other devices (the preview's page pictures) and texts with a
+    // character the font lacks (which needs font fallback) take the usual way.
+    QRawFont bruta;
+    if (pintor.paintEngine() && pintor.paintEngine()->type() == QPaintEngine::Pdf) {
+        bruta = QRawFont::fromFont(f);
+        bruta.setPixelSize(layout.pontos * dispositivo->logicalDpiY() / 72.0);
+    }
     const double ascendente = bruta.isValid() ? bruta.ascent() : metricas.ascent();
     const double pxX = dispositivo->logicalDpiX() / kMmPorPolegada;
     const double pxY = dispositivo->logicalDpiY() / kMmPorPolegada;
@@ -263,6 +271,17 @@ void RelatorioEtiquetas::preview(QWidget* pai) {
     dialogo.setWindowState(dialogo.windowState() | Qt::WindowMaximized);
     if (auto* visao = dialogo.findChild<QPrintPreviewWidget*>())
         visao->fitToWidth();
+    // Page width through the dialog's own action, so its toolbar shows the
+    // choice, and the first labels in sight: fitting centres the view on the
+    // page. Again once the window manager has maximised the window.
+    const auto inicio = [&dialogo] {
+        if (auto* larguraDaPagina = dialogo.findChild<QAction*>(QStringLiteral("fitWidthAction")))
+            larguraDaPagina->trigger();
+        if (auto* vista = dialogo.findChild<QGraphicsView*>())
+            vista->verticalScrollBar()->setValue(vista->verticalScrollBar()->minimum());
+    };
+    QTimer::singleShot(0, &dialogo, inicio);
+    QTimer::singleShot(300, &dialogo, inicio);
     QTimer::singleShot(0, &dialogo, [this, &dialogo] { emit previewAberto(&dialogo); });
     dialogo.exec();
 }
