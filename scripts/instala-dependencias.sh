@@ -26,6 +26,8 @@ PACOTES=(
     file
     lintian
     desktop-file-utils
+    fonts-liberation
+    poppler-utils
 )
 faltam=()
 for p in "${PACOTES[@]}"; do
