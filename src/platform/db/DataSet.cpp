@@ -24,6 +24,7 @@ constexpr int kPageSize = 64;
 constexpr qint64 kOpenScanBudgetNs = 8'000'000;
 constexpr qint64 kSliceTargetNs = 5'000'000;
 int g_denseThreshold = 4096;
+int g_fixedScanSlice = 0;
 
 [[noreturn]] void fail(const QSqlQuery& q) {
     QString text = q.lastError().databaseText();
@@ -98,6 +99,25 @@ int DataSet::denseThreshold() {
     return g_denseThreshold;
 }
 
+void DataSet::setFixedScanSlice(int keys) {
+    g_fixedScanSlice = std::max(0, keys);
+}
+
+QString DataSet::planName() const {
+    switch (m_plan) {
+    case Plan::PrefixByIndex:
+        return QStringLiteral("prefix by index");
+    case Plan::PrefixByTable:
+        return QStringLiteral("prefix by table");
+    case Plan::Trigrams:
+        return QStringLiteral("trigrams");
+    case Plan::Scan:
+        return QStringLiteral("scan");
+    default:
+        return QStringLiteral("ordinary");
+    }
+}
+
 DataSet::DataSet(QObject* parent) : QObject(parent) {}
 
 DataSet::~DataSet() = default;
@@ -131,6 +151,7 @@ void DataSet::choosePlan() {
     m_planIndex.clear();
     m_planColumn.clear();
     m_match.clear();
+    m_knownEmpty = false;
     if (!m_orderColumns.isEmpty() || m_openedParameter.typeId() != QMetaType::QString)
         return;
     static const QRegularExpression like(
@@ -164,6 +185,7 @@ void DataSet::choosePlan() {
                 fail(q);
             m_planIndex = index;
             m_planColumn = column;
+            m_knownEmpty = q.value(0).toInt() == 0;
             m_plan =
                 q.value(0).toInt() < g_denseThreshold ? Plan::PrefixByIndex : Plan::PrefixByTable;
             return;
@@ -243,7 +265,8 @@ void DataSet::open() {
         if (m_plan == Plan::Scan) {
             startScan();
         } else {
-            QVector<Row> first = pageFrom(nullptr, false, kPageSize);
+            QVector<Row> first =
+                m_knownEmpty ? QVector<Row>() : pageFrom(nullptr, false, kPageSize);
             m_atEnd = first.size() < kPageSize;
             setWindow(std::move(first), 0);
         }
@@ -574,8 +597,9 @@ void DataSet::startScan() {
     QElapsedTimer t;
     t.start();
     try {
-        while (m_scanning && t.nsecsElapsed() < kOpenScanBudgetNs)
+        do
             scanSlice();
+        while (m_scanning && g_fixedScanSlice == 0 && t.nsecsElapsed() < kOpenScanBudgetNs);
     } catch (...) {
         m_scanning = false;
         throw;
@@ -583,7 +607,8 @@ void DataSet::startScan() {
 }
 
 void DataSet::scanSlice() {
-    const qint64 to = std::min(m_scanEnd, m_scanFrom + m_scanSlice);
+    const qint64 slice = g_fixedScanSlice > 0 ? g_fixedScanSlice : m_scanSlice;
+    const qint64 to = std::min(m_scanEnd, m_scanFrom + slice);
     const int need = kPageSize - int(m_window.size());
     QElapsedTimer t;
     t.start();

@@ -56,6 +56,9 @@ public:
     // fewer are read through the index, more by walking the table in key order.
     static void setDenseThreshold(int matches);
     static int denseThreshold();
+    // Slices of a fixed number of keys, one of them read when opened (0: sized
+    // by time, about a frame's worth when opened). For tuning and tests.
+    static void setFixedScanSlice(int keys);
 
     explicit DataSet(QObject* parent = nullptr);
     ~DataSet() override;
@@ -99,6 +102,9 @@ public:
     QString openedStatement() const { return m_openedStatement; }
     // A slice scan is still looking for the first page's rows.
     bool scanning() const { return m_scanning; }
+    // How a live set reads its pages: "ordinary", "prefix by index", "prefix by
+    // table", "trigrams" or "scan".
+    QString planName() const;
     QString tableName() const { return m_table; }
     qint64 currentKey() const;
     bool modified() const;
@@ -183,9 +189,10 @@ private:
     QVariant m_openedParameter;
 
     Plan m_plan = Plan::Ordinary;
-    QString m_planIndex;  // index the plan reads
-    QString m_planColumn; // the LIKE's column
-    QString m_match;      // the text index's query of a trigram plan
+    QString m_planIndex;       // index the plan reads
+    QString m_planColumn;      // the LIKE's column
+    QString m_match;           // the text index's query of a trigram plan
+    bool m_knownEmpty = false; // the plan's count found no row
 
     QVector<Row> m_window;    // cached rows around the current one, in order
     qint64 m_windowStart = 0; // position of the window's first row (read-only sets)
