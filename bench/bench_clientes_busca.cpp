@@ -1,9 +1,11 @@
 // Client search as typed: each text is typed letter by letter, and every
 // keystroke runs the real search (pesquisaClientes into MD.Query1) with the
 // grid's reload (a GradeDados on Query1, not shown). Per keystroke it prints
-// the median and the worst of 21 runs, the same SQL run bare on SQLite (the
-// statements the keystroke ran, captured and replayed through the C API), and
-// for slice scans the longest slice run later from the event loop.
+// the median and the worst of 21 runs (wall clock, and CPU time of the thread,
+// which the other processes of a shared machine do not inflate), the same SQL
+// run bare on SQLite (the statements the keystroke ran, captured and replayed
+// through the C API; CPU time, median) with the ratio of the two CPU medians,
+// and for slice scans the longest slice run later from the event loop.
 //
 //   bench_clientes_busca [clientes...]   (default 10000 100000 1000000)
 //
@@ -25,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTextStream>
 #include <algorithm>
+#include <ctime>
 #include <sqlite3.h>
 
 namespace {
@@ -173,6 +176,14 @@ qint64 nuaNs(sqlite3* h, const QStringList& sqls) {
     return t.nsecsElapsed();
 }
 
+// CPU time of this thread: what the search costs, apart from the time the
+// shared machine gives to other processes.
+qint64 cpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 double mediana(QVector<qint64> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2] / 1e6;
@@ -212,22 +223,24 @@ void mede(int total, QTextStream& out) {
     const QStringList digitados = {"JOSE SILVA",    "TIAGO DIAS", "ROCHA", "ESTOFADOS ROCHA 12",
                                    "ATELIE DA LUZ", "KALUZE",     "QQ",    "XAVIER",
                                    "4711"};
-    out << QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8\n")
+    out << QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                .arg("keystroke", -22)
-               .arg("median", 8)
+               .arg("wall med", 8)
+               .arg("worst", 8)
+               .arg("cpu med", 8)
                .arg("worst", 8)
                .arg("bare", 8)
                .arg("ratio", 6)
                .arg("stmts", 5)
-               .arg("rows", 5)
-               .arg("slice");
-    double piorGeral = 0, piorRazao = 0;
-    QString teclaPior, teclaRazao;
+               .arg("rows", 4)
+               .arg("slice wall/cpu");
+    double piorGeral = 0, piorRazao = 0, piorCpu = 0, piorFatiaGeral = 0;
+    QString teclaPior, teclaRazao, teclaPiorCpu;
     for (const QString& texto : digitados) {
         for (int n = 1; n <= texto.size(); ++n) {
             const QString tecla = texto.left(n);
-            QVector<qint64> tempos;
-            qint64 piorFatia = 0;
+            QVector<qint64> tempos, cpu;
+            qint64 piorFatia = 0, piorFatiaCpu = 0;
             QStringList sqls;
             for (int i = 0; i < kVezes; ++i) {
                 // The first run's statements are kept for the bare replay.
@@ -235,7 +248,9 @@ void mede(int total, QTextStream& out) {
                 g_capturando = i == 0;
                 QElapsedTimer t;
                 t.start();
+                const qint64 c0 = cpuNs();
                 pesquisaClientes(tecla);
+                cpu << cpuNs() - c0;
                 tempos << t.nsecsElapsed();
                 g_capturando = false;
                 if (i == 0)
@@ -244,38 +259,56 @@ void mede(int total, QTextStream& out) {
                 while (MD->Query1.scanning()) {
                     QElapsedTimer f;
                     f.start();
+                    const qint64 c1 = cpuNs();
                     QCoreApplication::processEvents();
+                    piorFatiaCpu = std::max(piorFatiaCpu, cpuNs() - c1);
                     piorFatia = std::max(piorFatia, f.nsecsElapsed());
                 }
             }
             QVector<qint64> nua;
-            for (int i = 0; i < kVezes; ++i)
-                nua << nuaNs(h, sqls);
+            for (int i = 0; i < kVezes; ++i) {
+                const qint64 c0 = cpuNs();
+                nuaNs(h, sqls);
+                nua << cpuNs() - c0;
+            }
             const double med = mediana(tempos), wst = pior(tempos), bare = mediana(nua);
-            const double razao = bare > 0 ? med / bare : 0;
+            const double medCpu = mediana(cpu), wstCpu = pior(cpu);
+            const double razao = bare > 0 ? medCpu / bare : 0;
             if (wst > piorGeral) {
                 piorGeral = wst;
                 teclaPior = tecla;
             }
+            if (wstCpu > piorCpu) {
+                piorCpu = wstCpu;
+                teclaPiorCpu = tecla;
+            }
+            piorFatiaGeral = std::max(piorFatiaGeral, piorFatiaCpu / 1e6);
             if (razao > piorRazao) {
                 piorRazao = razao;
                 teclaRazao = tecla;
             }
-            out << QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8\n")
+            out << QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                        .arg(QLatin1Char('"') + tecla + QLatin1Char('"'), -22)
                        .arg(med, 8, 'f', 3)
                        .arg(wst, 8, 'f', 3)
+                       .arg(medCpu, 8, 'f', 3)
+                       .arg(wstCpu, 8, 'f', 3)
                        .arg(bare, 8, 'f', 3)
                        .arg(razao, 6, 'f', 2)
                        .arg(sqls.size(), 5)
-                       .arg(grade.model()->rowCount(), 5)
-                       .arg(piorFatia ? QString::number(piorFatia / 1e6, 'f', 3) : QString("-"));
+                       .arg(grade.model()->rowCount(), 4)
+                       .arg(piorFatia ? QStringLiteral("%1/%2")
+                                            .arg(piorFatia / 1e6, 0, 'f', 3)
+                                            .arg(piorFatiaCpu / 1e6, 0, 'f', 3)
+                                      : QStringLiteral("-"));
             out.flush();
         }
     }
-    out << "  worst keystroke over all: " << QString::number(piorGeral, 'f', 3) << " ms (\""
-        << teclaPior << "\"); highest median/bare ratio: " << QString::number(piorRazao, 'f', 2)
-        << " (\"" << teclaRazao << "\")\n";
+    out << "  worst keystroke over all: wall " << QString::number(piorGeral, 'f', 3) << " ms (\""
+        << teclaPior << "\"), cpu " << QString::number(piorCpu, 'f', 3) << " ms (\"" << teclaPiorCpu
+        << "\"); longest later slice (cpu) " << QString::number(piorFatiaGeral, 'f', 3)
+        << " ms; highest cpu median/bare ratio " << QString::number(piorRazao, 'f', 2) << " (\""
+        << teclaRazao << "\")\n";
     MD->Query1.unprepare();
     sqlite3_trace_v2(h, 0, nullptr, nullptr);
 }
@@ -294,7 +327,8 @@ int main(int argc, char** argv) {
         totais = {10000, 100000, 1000000};
     out << "median and worst of " << kVezes
         << " runs per keystroke, ms; bare = the keystroke's statements run "
-           "straight on SQLite (median); slice = longest later slice of a slice scan\n";
+           "straight on SQLite (cpu median); ratio = cpu med / bare; slice = longest later "
+           "slice of a slice scan\n";
     for (int total : totais)
         mede(total, out);
     return 0;

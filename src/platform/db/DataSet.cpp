@@ -42,19 +42,64 @@ bool namesPar0(const QString& sql) {
 }
 
 // The trigrams (three characters, counted as code points) of the plain runs
-// of a LIKE pattern, folded the way LIKE folds case.
-QStringList trigramsOf(const QStringList& runs, const Dialeto& d) {
-    QStringList result;
-    for (const QString& run : runs) {
-        const QList<uint> points = run.toUcs4();
-        for (qsizetype i = 0; i + 3 <= points.size() && result.size() < 64; ++i) {
-            const QString t = d.foldLikeCase(
-                QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + i), 3));
-            if (!result.contains(t))
-                result << t;
-        }
+// of a LIKE pattern, folded the way LIKE folds case, with where they stand:
+// their position and the words (runs of characters between blanks and
+// wildcards) they touch.
+struct Trigram {
+    QString text;
+    qsizetype at = 0;
+    int firstWord = 0;
+    int lastWord = 0;
+};
+
+QVector<Trigram> trigramsOf(const QString& pattern, const Dialeto& d) {
+    const QList<uint> points = pattern.toUcs4();
+    const auto separator = [](uint c) { return c == '%' || c == '_' || QChar::isSpace(c); };
+    const auto wildcard = [](uint c) { return c == '%' || c == '_'; };
+    QVector<int> word(points.size());
+    for (qsizetype i = 0, w = 0; i < points.size(); ++i) {
+        if (separator(points[i]) && (i == 0 || !separator(points[i - 1])))
+            ++w;
+        word[i] = int(w);
+    }
+    QVector<Trigram> result;
+    QStringList seen;
+    for (qsizetype i = 0; i + 3 <= points.size() && result.size() < 64; ++i) {
+        if (wildcard(points[i]) || wildcard(points[i + 1]) || wildcard(points[i + 2]))
+            continue;
+        const QString t = d.foldLikeCase(
+            QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + i), 3));
+        if (seen.contains(t))
+            continue;
+        seen << t;
+        result.push_back({t, i, word[i], word[i + 2]});
     }
     return result;
+}
+
+// The rarest trigram, and with it the rarest one from another word (or at
+// least not overlapping it): neighbours in one word tend to come together
+// and narrow little; distant ones narrow much.
+QStringList rarestPair(QVector<QPair<qint64, Trigram>> ranked) {
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (ranked.isEmpty())
+        return {};
+    const Trigram& first = ranked[0].second;
+    QStringList chosen{first.text};
+    for (int pass = 0; pass < 2 && chosen.size() < 2; ++pass) {
+        for (int i = 1; i < ranked.size(); ++i) {
+            const Trigram& t = ranked[i].second;
+            const bool apart = pass == 0
+                                   ? t.lastWord < first.firstWord || t.firstWord > first.lastWord
+                                   : std::abs(t.at - first.at) >= 3;
+            if (apart) {
+                chosen << t.text;
+                break;
+            }
+        }
+    }
+    return chosen;
 }
 
 } // namespace
@@ -201,7 +246,7 @@ void DataSet::choosePlan() {
         QStringList chosen = runs; // without counts: every run as a phrase
         const QString counts = d.trigramCounts(conn, index);
         if (!counts.isEmpty()) {
-            const QStringList trigrams = trigramsOf(runs, d);
+            const QVector<Trigram> trigrams = trigramsOf(pattern, d);
             QStringList marks;
             for (int i = 0; i < trigrams.size(); ++i)
                 marks << QStringLiteral("?");
@@ -210,21 +255,17 @@ void DataSet::choosePlan() {
             if (!q.prepare(QStringLiteral("SELECT Trigrama, N FROM %1 WHERE Trigrama IN (%2)")
                                .arg(counts, marks.join(QLatin1Char(',')))))
                 fail(q);
-            for (const QString& t : trigrams)
-                q.addBindValue(t);
+            for (const Trigram& t : trigrams)
+                q.addBindValue(t.text);
             if (!q.exec())
                 fail(q);
             QHash<QString, qint64> seen;
             while (q.next())
                 seen.insert(q.value(0).toString(), q.value(1).toLongLong());
-            QVector<QPair<qint64, QString>> ranked;
-            for (const QString& t : trigrams)
-                ranked.push_back({seen.value(t, 0), t}); // absent: in no row
-            std::stable_sort(ranked.begin(), ranked.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            chosen.clear();
-            for (int i = 0; i < ranked.size() && i < 2; ++i)
-                chosen << ranked[i].second;
+            QVector<QPair<qint64, Trigram>> ranked;
+            for (const Trigram& t : trigrams)
+                ranked.push_back({seen.value(t.text, 0), t}); // absent: in no row
+            chosen = rarestPair(ranked);
         }
         m_plan = Plan::Trigrams;
         m_planIndex = index;
