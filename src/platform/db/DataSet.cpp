@@ -21,8 +21,8 @@ namespace {
 constexpr int kPageSize = 64;
 // A slice scan reads for at most this long when opened, and aims at this long
 // per slice afterwards: together with the grid's work, within one frame.
-constexpr qint64 kOpenScanBudgetNs = 8'000'000;
-constexpr qint64 kSliceTargetNs = 5'000'000;
+constexpr qint64 kOpenScanBudgetNs = 6'000'000;
+constexpr qint64 kSliceTargetNs = 4'000'000;
 int g_denseThreshold = 4096;
 int g_fixedScanSlice = 0;
 
@@ -77,29 +77,35 @@ QVector<Trigram> trigramsOf(const QString& pattern, const Dialeto& d) {
     return result;
 }
 
-// The rarest trigram, and with it the rarest one from another word (or at
-// least not overlapping it): neighbours in one word tend to come together
-// and narrow little; distant ones narrow much.
-QStringList rarestPair(QVector<QPair<qint64, Trigram>> ranked) {
+// Up to three trigrams: the rarest, then the rarest ones that do not overlap
+// those chosen, first from other words: neighbours in one word tend to come
+// together and narrow little, distant ones narrow much.
+QStringList rarestTrigrams(QVector<QPair<qint64, Trigram>> ranked) {
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (ranked.isEmpty())
-        return {};
-    const Trigram& first = ranked[0].second;
-    QStringList chosen{first.text};
-    for (int pass = 0; pass < 2 && chosen.size() < 2; ++pass) {
-        for (int i = 1; i < ranked.size(); ++i) {
-            const Trigram& t = ranked[i].second;
-            const bool apart = pass == 0
-                                   ? t.lastWord < first.firstWord || t.firstWord > first.lastWord
-                                   : std::abs(t.at - first.at) >= 3;
-            if (apart) {
-                chosen << t.text;
-                break;
+    QVector<Trigram> chosen;
+    QVector<bool> taken(ranked.size(), false);
+    const auto apart = [&](const Trigram& t, bool words) {
+        for (const Trigram& c : chosen) {
+            const bool ok = words ? t.lastWord < c.firstWord || t.firstWord > c.lastWord
+                                  : std::abs(t.at - c.at) >= 3;
+            if (!ok)
+                return false;
+        }
+        return true;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < ranked.size() && chosen.size() < 3; ++i) {
+            if (!taken[i] && (chosen.isEmpty() || apart(ranked[i].second, pass == 0))) {
+                chosen << ranked[i].second;
+                taken[i] = true;
             }
         }
     }
-    return chosen;
+    QStringList texts;
+    for (const Trigram& t : chosen)
+        texts << t.text;
+    return texts;
 }
 
 } // namespace
@@ -265,7 +271,7 @@ void DataSet::choosePlan() {
             QVector<QPair<qint64, Trigram>> ranked;
             for (const Trigram& t : trigrams)
                 ranked.push_back({seen.value(t.text, 0), t}); // absent: in no row
-            chosen = rarestPair(ranked);
+            chosen = rarestTrigrams(ranked);
         }
         m_plan = Plan::Trigrams;
         m_planIndex = index;
@@ -638,9 +644,14 @@ void DataSet::startScan() {
     QElapsedTimer t;
     t.start();
     try {
-        do
+        // Another slice only when it should still end within the budget.
+        qint64 last = 0;
+        do {
+            const qint64 before = t.nsecsElapsed();
             scanSlice();
-        while (m_scanning && g_fixedScanSlice == 0 && t.nsecsElapsed() < kOpenScanBudgetNs);
+            last = t.nsecsElapsed() - before;
+        } while (m_scanning && g_fixedScanSlice == 0 &&
+                 t.nsecsElapsed() + last < kOpenScanBudgetNs);
     } catch (...) {
         m_scanning = false;
         throw;
@@ -656,8 +667,12 @@ void DataSet::scanSlice() {
     QVector<Row> rows =
         runPage(QStringLiteral("%1 > :k0 AND %1 <= :k1").arg(QLatin1String(kRowKey)),
                 {m_scanFrom, to}, false, need);
+    // Size the next slice by the keys this one really covered per unit of
+    // time, growing at most fourfold at a time.
     const qint64 ns = std::max<qint64>(t.nsecsElapsed(), 1);
-    m_scanSlice = std::clamp<qint64>(m_scanSlice * kSliceTargetNs / ns, 1024, 1 << 22);
+    const qint64 covered = std::max<qint64>(to - m_scanFrom, 1);
+    m_scanSlice = std::clamp<qint64>(covered * kSliceTargetNs / ns, 1024,
+                                     std::min<qint64>(m_scanSlice * 4, 1 << 20));
     const bool hadRows = !m_window.isEmpty();
     const bool full = rows.size() == need;
     m_window += rows;
