@@ -667,14 +667,17 @@ void DataSet::scanSlice() {
     QVector<Row> rows =
         runPage(QStringLiteral("%1 > :k0 AND %1 <= :k1").arg(QLatin1String(kRowKey)),
                 {m_scanFrom, to}, false, need);
-    // Size the next slice by the keys this one really covered per unit of
-    // time, growing at most fourfold at a time.
-    const qint64 ns = std::max<qint64>(t.nsecsElapsed(), 1);
-    const qint64 covered = std::max<qint64>(to - m_scanFrom, 1);
-    m_scanSlice = std::clamp<qint64>(covered * kSliceTargetNs / ns, 1024,
-                                     std::min<qint64>(m_scanSlice * 4, 1 << 20));
     const bool hadRows = !m_window.isEmpty();
     const bool full = rows.size() == need;
+    // Size the next slice by the keys this one covered per unit of time,
+    // growing at most fourfold at a time. A slice that stopped at a full page
+    // did not cover its range and tells nothing.
+    if (!full) {
+        const qint64 ns = std::max<qint64>(t.nsecsElapsed(), 1);
+        const qint64 covered = std::max<qint64>(to - m_scanFrom, 1);
+        m_scanSlice = std::clamp<qint64>(covered * kSliceTargetNs / ns, 1024,
+                                         std::min<qint64>(m_scanSlice * 4, 1 << 20));
+    }
     m_window += rows;
     if (full) {
         m_scanFrom = m_window.last().key;
