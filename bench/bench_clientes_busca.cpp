@@ -200,6 +200,8 @@ void mede(int total, QTextStream& out) {
     QDir().mkpath(pasta);
     configuracao::usaArquivo(pasta + "/bench.ini");
     configuracao::grava("Dados/RAVELO", pasta + "/Banco");
+    // The data module keeps an open alias: each size opens its own file.
+    db::Connection::closeAlias(kAliasRavelo);
     TMD md;
     out << "\n" << total << " clients\n";
     {
