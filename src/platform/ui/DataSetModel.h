@@ -25,6 +25,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
@@ -35,6 +37,9 @@ public:
     // Makes the data set's current row the one shown in `linha`.
     void tornaAtual(int linha);
     void recarrega();
+    // Cells edited in place: the text goes to the field and the row is
+    // posted at once (the data set is live).
+    void defineEditavel(bool editavel) { m_editavel = editavel; }
 
 private:
     void acrescenta();
@@ -45,4 +50,5 @@ private:
     QVector<db::DataSet::Row> m_linhas;
     bool m_completo = true;
     bool m_doInicio = false; // m_linhas begin at the data set's first row
+    bool m_editavel = false;
 };

@@ -1,0 +1,19 @@
+#include "app/Modulos.h"
+
+#include "clients/ModuloClientes.h"
+#include "email/ModuloEmail.h"
+#include "quotes/ModuloOrcamentos.h"
+#include "support/ModuloSuporte.h"
+#include "shell/TMenuPrincipalForm1.h"
+
+void registraModulos() {
+    // Tree positions: 0 client registry, 1 e-mail accounts, 2 quotes, 5 technical support.
+    registraModuloClientes();
+    registraModuloEmail();
+    registraModuloOrcamentos();
+    registraModuloSuporte();
+}
+
+void ligaJanelaPrincipal(TMenuPrincipalForm1& principal) {
+    Q_UNUSED(principal);
+}
