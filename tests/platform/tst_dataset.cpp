@@ -1,9 +1,11 @@
 #include "Ambiente.h"
 #include "Principal.h"
+#include "RoteiroDialogos.h"
 
 #include "Erro.h"
 #include "data/MD.h"
 #include "db/Connection.h"
+#include "db/Dialeto.h"
 #include "db/Query.h"
 #include "db/Table.h"
 #include "ui/DataSetModel.h"
@@ -385,6 +387,224 @@ private slots:
         QVERIFY(!q.isLive());
         QCOMPARE(q.fieldByName("Total").asInteger(), 2);
         QVERIFY_THROWS_EXCEPTION(ErroBanco, q.edit());
+    }
+
+    // Which statements give live sets: the one rule, pinned.
+    void conjuntosAoVivo_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("aoVivo");
+        QTest::newRow("tabela") << "SELECT * FROM CadClientes" << true;
+        QTest::newRow("linhas") << "SELECT *\nFROM CadClientes\nWHERE\n(CodCliente) = :Par0"
+                                << true;
+        QTest::newRow("ordem") << "SELECT * FROM Orcamento WHERE (CodCliente) = :Par0 "
+                                  "Order By NumeroOrc DESC, CodCliente"
+                               << true;
+        QTest::newRow("minusculas e ;")
+            << "select * from CadClientes where Nome like :Par0;" << true;
+        QTest::newRow("subconsulta no WHERE")
+            << "SELECT * FROM CadClientes WHERE CodCliente IN (SELECT CodCliente FROM Orcamento)"
+            << true;
+        QTest::newRow("JOIN") << "SELECT * FROM CadClientes JOIN Orcamento USING (CodCliente)"
+                              << false;
+        QTest::newRow("duas tabelas") << "SELECT * FROM CadClientes, Orcamento" << false;
+        QTest::newRow("colunas") << "SELECT Nome FROM CadClientes" << false;
+        QTest::newRow("contagem") << "SELECT COUNT(*) FROM CadClientes" << false;
+        QTest::newRow("GROUP BY") << "SELECT * FROM CadClientes GROUP BY Nome" << false;
+        QTest::newRow("LIMIT") << "SELECT * FROM CadClientes LIMIT 3" << false;
+        QTest::newRow("UNION") << "SELECT * FROM CadClientes UNION SELECT * FROM CadClientes"
+                               << false;
+        QTest::newRow("ordem por expressao")
+            << "SELECT * FROM CadClientes ORDER BY lower(Nome)" << false;
+    }
+    void conjuntosAoVivo() {
+        QFETCH(QString, sql);
+        QFETCH(bool, aoVivo);
+        QCOMPARE(DataSet::liveSelect(sql).has_value(), aoVivo);
+        Ambiente amb;
+        amb.abreMD();
+        insereClientes(*clientes(), {"ANA"});
+        Query q;
+        q.setSql({sql});
+        q.setPar0(1);
+        q.open();
+        QCOMPARE(q.isLive(), aoVivo);
+        if (aoVivo)
+            return;
+        // Writing to a read-only set fails at once, naming the statement.
+        for (int i = 0; i < 3; ++i) {
+            try {
+                if (i == 0)
+                    q.append();
+                else if (i == 1)
+                    q.edit();
+                else
+                    q.deleteRecord();
+                QFAIL("wrote to a read-only set");
+            } catch (const ErroBanco& e) {
+                QVERIFY2(e.mensagem().contains("somente leitura"), qPrintable(e.mensagem()));
+                QVERIFY2(e.mensagem().contains(sql.simplified()), qPrintable(e.mensagem()));
+            }
+        }
+    }
+
+    // Read-only sets keep the declared types and read by pages.
+    void somenteLeituraTipadoEPaginado() {
+        Ambiente amb;
+        amb.abreMD();
+        Table& t = MD->TbOrcamento;
+        t.open();
+        db::Connection::transaction(kAliasRavelo, [&] {
+            for (int i = 0; i < 150; ++i) {
+                t.append();
+                t.fieldByName("CodCliente").setInteger(i % 3);
+                t.fieldByName("DataOrc").setDate(QDate(2026, 1, 1).addDays(i));
+                t.fieldByName("TotalGeral").setFloat(i + 0.5);
+                t.post();
+            }
+        });
+        Query q;
+        q.setSql({"SELECT O.NumeroOrc, O.DataOrc, O.TotalGeral, C.Nome, O.TotalGeral * 2 AS Dobro",
+                  "FROM Orcamento O LEFT JOIN CadClientes C ON C.CodCliente = O.CodCliente",
+                  "ORDER BY O.NumeroOrc"});
+        q.open();
+        QVERIFY(!q.isLive());
+        QCOMPARE(q.fieldByName("DataOrc").type(), db::FieldType::Date);
+        QCOMPARE(q.fieldByName("DataOrc").asDate(), QDate(2026, 1, 1));
+        QCOMPARE(q.fieldByName("DataOrc").asString(), QStringLiteral("01/01/2026"));
+        QCOMPARE(q.fieldByName("TotalGeral").type(), db::FieldType::Float);
+        QCOMPARE(q.fieldByName("Dobro").type(), db::FieldType::Float);
+        QCOMPARE(q.fieldByName("NumeroOrc").type(), db::FieldType::Integer);
+        QCOMPARE(q.recordCount(), 150);
+        int n = 0;
+        for (q.first(); !q.eof(); q.next())
+            QCOMPARE(q.fieldByName("NumeroOrc").asInteger(), ++n);
+        QCOMPARE(n, 150);
+        for (q.last(); !q.bof(); q.prior())
+            QCOMPARE(q.fieldByName("NumeroOrc").asInteger(), n--);
+        QCOMPARE(n, 0);
+        QVERIFY(q.locate("DataOrc", QDate(2026, 1, 1).addDays(140)));
+        QCOMPARE(q.fieldByName("NumeroOrc").asInteger(), 141);
+        q.prior();
+        QCOMPARE(q.fieldByName("NumeroOrc").asInteger(), 140);
+        QVERIFY(!q.locate("NumeroOrc", 999));
+        DataSetModel modelo(&q, {{"DataOrc", "Data"}, {"TotalGeral", "Total"}});
+        QCOMPARE(modelo.data(modelo.index(0, 0), Qt::DisplayRole).toString(),
+                 QStringLiteral("01/01/2026"));
+        QCOMPARE(modelo.data(modelo.index(0, 1), Qt::DisplayRole).toString(),
+                 QStringLiteral("0,5"));
+        QCOMPARE(modelo.linhaAtual(), 139);
+        modelo.tornaAtual(3);
+        QCOMPARE(q.fieldByName("NumeroOrc").asInteger(), 4);
+
+        q.setSql({"DELETE FROM Orcamento"});
+        QVERIFY_THROWS_EXCEPTION(ErroBanco, q.open());
+        QVERIFY(!q.active());
+    }
+
+    void inteiroForaDe32Bits_data() {
+        QTest::addColumn<QString>("declarado");
+        QTest::addColumn<QVariant>("guardado");
+        QTest::addColumn<QString>("erro"); // empty: reads as the number
+        QTest::newRow("maior int") << "INTEGER" << QVariant(qint64(2147483647)) << "";
+        QTest::newRow("menor int") << "INTEGER" << QVariant(qint64(-2147483648LL)) << "";
+        QTest::newRow("2^31") << "INTEGER" << QVariant(qint64(2147483648LL)) << "'2147483648'";
+        QTest::newRow("1e10 real") << "REAL" << QVariant(1e10) << "'10000000000'";
+        QTest::newRow("texto grande") << "TEXT" << QVariant("99999999999") << "'99999999999'";
+        QTest::newRow("-2^31-1") << "INTEGER" << QVariant(qint64(-2147483649LL)) << "'-2147483649'";
+    }
+    void inteiroForaDe32Bits() {
+        QFETCH(QString, declarado);
+        QFETCH(QVariant, guardado);
+        QFETCH(QString, erro);
+        Ambiente amb;
+        amb.abreMD();
+        db::Connection::execScript(kAliasRavelo,
+                                   QStringLiteral("CREATE TABLE Numerica (IdRegistro INTEGER "
+                                                  "PRIMARY KEY AUTOINCREMENT, V %1);")
+                                       .arg(declarado));
+        QSqlQuery s(db::Connection::database(kAliasRavelo));
+        s.prepare("INSERT INTO Numerica (V) VALUES (?)");
+        s.addBindValue(guardado);
+        QVERIFY(s.exec());
+        Table t(nullptr, "Numerica");
+        t.open();
+        if (erro.isEmpty()) {
+            QCOMPARE(qint64(t.fieldByName("V").asInteger()), guardado.toLongLong());
+            return;
+        }
+        try {
+            (void)t.fieldByName("V").asInteger();
+            QFAIL("read a number that does not fit");
+        } catch (const ErroConversao& e) {
+            QCOMPARE(e.mensagem(), erro + QStringLiteral(" não é um valor inteiro válido"));
+        }
+    }
+
+    // What is learnt about a schema belongs to its connection: the same alias
+    // over another database file answers for that file.
+    void conhecimentoDoEsquemaPorConexao() {
+        Ambiente amb;
+        amb.abreMD();
+        QCOMPARE(db::Connection::trigramIndex(kAliasRavelo, "CadClientes", "Fantasia"),
+                 QStringLiteral("CadClientesFantasia"));
+        Query q;
+        q.setSql({"SELECT * FROM CadClientes WHERE Fantasia Like :Par0"});
+        q.setPar0("%MOVEIS%");
+        q.open();
+        QCOMPARE(q.planName(), QStringLiteral("trigrams"));
+        q.close();
+        amb.fechaMD();
+
+        // Another file under the same alias, without the text index.
+        const QString outra = amb.pasta() + "/outra";
+        db::Connection::openAlias(kAliasRavelo, outra,
+                                  {{1, "CREATE TABLE CadClientes ("
+                                       "IdRegistro INTEGER PRIMARY KEY "
+                                       "AUTOINCREMENT, Nome TEXT, "
+                                       "Fantasia TEXT);"}});
+        QVERIFY(db::Connection::trigramIndex(kAliasRavelo, "CadClientes", "Fantasia").isEmpty());
+        q.open();
+        QCOMPARE(q.planName(), QStringLiteral("scan"));
+        QCOMPARE(q.fieldNames(), (QStringList{"Nome", "Fantasia"}));
+        // A column added through the layer is seen by the next open.
+        Query ddl;
+        ddl.setSql({"ALTER TABLE CadClientes ADD COLUMN Extra TEXT"});
+        ddl.execSql();
+        q.close();
+        q.open();
+        QCOMPARE(q.fieldNames(), (QStringList{"Nome", "Fantasia", "Extra"}));
+        q.close();
+        db::Connection::closeAlias(kAliasRavelo);
+    }
+
+    // The grid model runs inside the view's code: a failed read leaves it
+    // empty (or as it was) and shows the error once.
+    void modeloNaoDeixaExcecaoSair() {
+        Ambiente amb;
+        amb.abreMD();
+        RoteiroDialogos roteiro;
+        Query& q = *clientes();
+        QStringList nomes;
+        for (int i = 0; i < 250; ++i)
+            nomes << QString::number(i);
+        db::Connection::transaction(kAliasRavelo, [&] { insereClientes(q, nomes); });
+        q.close();
+        q.open();
+        DataSetModel modelo(&q, {{"Nome", "Nome"}});
+        QCOMPARE(modelo.rowCount(), 64);  // the set's own first page, no other read
+        QVERIFY(q.locate("Nome", "200")); // the set's window leaves the first row
+        db::Connection::execScript(kAliasRavelo, "ALTER TABLE CadClientes RENAME TO Outra;");
+        QVERIFY(modelo.canFetchMore({}));
+        modelo.fetchMore({});
+        QCOMPARE(modelo.rowCount(), 64);
+        QVERIFY(!modelo.canFetchMore({}));
+        QCOMPARE(roteiro.textos("erro").size(), 1);
+        roteiro.limpa();
+        modelo.recarrega();
+        QCOMPARE(modelo.rowCount(), 0);
+        QVERIFY(!modelo.canFetchMore({}));
+        QCOMPARE(roteiro.textos("erro").size(), 1);
+        QVERIFY2(roteiro.ultimo().contains("CadClientes"), qPrintable(roteiro.ultimo()));
     }
 
     // Rows come by pages; walking the whole set in both directions must meet

@@ -1,15 +1,13 @@
 #include "db/Connection.h"
 
 #include "Erro.h"
+#include "db/Dialeto.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <sqlite3.h>
 
 namespace db {
 
@@ -20,19 +18,8 @@ QHash<QString, QString>& aliasFolders() {
     return folders;
 }
 
-QString databaseFileOf(const QString& name) {
-    return QSqlDatabase::database(name, false).databaseName();
-}
-
 QString freeName(const QString& path) {
     return QStringLiteral("free:") + QFileInfo(path).absoluteFilePath();
-}
-
-sqlite3* handleOf(const QString& name) {
-    const QVariant v = Connection::database(name).driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        throw ErroBanco(QStringLiteral("Conexão %1 não é SQLite.").arg(name));
-    return *static_cast<sqlite3* const*>(v.constData());
 }
 
 void pragma(QSqlDatabase& db, const QString& sql) {
@@ -56,6 +43,7 @@ QSqlDatabase openFile(const QString& name, const QString& file) {
 }
 
 void dropConnection(const QString& name) {
+    Dialeto::forget(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen())
@@ -165,56 +153,15 @@ void Connection::transaction(const QString& name, const std::function<void()>& w
 }
 
 bool Connection::tableExists(const QString& name, const QString& table) {
-    QSqlQuery q(database(name));
-    q.prepare(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"));
-    q.addBindValue(table);
-    if (!q.exec())
-        throw ErroBanco(q.lastError().text());
-    return q.next();
+    return Dialeto::of(name).tableExists(name, table);
 }
 
 QString Connection::trigramIndex(const QString& name, const QString& table, const QString& column) {
-    static QHash<QString, QString> cache;
-    const QString chave = name + QLatin1Char('|') + databaseFileOf(name) + QLatin1Char('|') +
-                          table.toLower() + QLatin1Char('|') + column.toLower();
-    auto it = cache.constFind(chave);
-    if (it != cache.constEnd())
-        return it.value();
-    QString found;
-    QSqlQuery q(database(name));
-    if (!q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' "
-                               "AND sql LIKE 'CREATE VIRTUAL TABLE%fts5%trigram%'")))
-        throw ErroBanco(q.lastError().text());
-    static const QRegularExpression content(QStringLiteral("content\\s*=\\s*'([^']+)'"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression rowid(QStringLiteral("content_rowid\\s*=\\s*'([^']+)'"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression args(QStringLiteral("fts5\\s*\\((.*)\\)"),
-                                         QRegularExpression::CaseInsensitiveOption |
-                                             QRegularExpression::DotMatchesEverythingOption);
-    while (q.next() && found.isEmpty()) {
-        const QString sql = q.value(1).toString();
-        if (content.match(sql).captured(1).compare(table, Qt::CaseInsensitive) != 0 ||
-            rowid.match(sql).captured(1).compare(QLatin1String(kRowKey), Qt::CaseInsensitive) != 0)
-            continue;
-        for (const QString& arg : args.match(sql).captured(1).split(QLatin1Char(','))) {
-            if (arg.trimmed().compare(column, Qt::CaseInsensitive) == 0)
-                found = q.value(0).toString();
-        }
-    }
-    cache.insert(chave, found);
-    return found;
+    return Dialeto::of(name).trigramIndex(name, table, column);
 }
 
 void Connection::execScript(const QString& name, const QString& script) {
-    char* error = nullptr;
-    const QByteArray utf8 = script.toUtf8();
-    if (sqlite3_exec(handleOf(name), utf8.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(error ? error : "erro desconhecido");
-        sqlite3_free(error);
-        throw ErroBanco(why);
-    }
+    Dialeto::of(name).execScript(name, script);
 }
 
 } // namespace db

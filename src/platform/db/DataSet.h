@@ -3,19 +3,35 @@
 #include "db/Field.h"
 
 #include <QObject>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 
 namespace db {
 
 // A set of rows read from one connection, with a current row, begin and end
-// markers and an edit buffer. When the rows are "SELECT * FROM <table>" with an
-// optional WHERE and ORDER BY, the set is live: edits, appends and deletes go
-// to the table, addressed by the hidden identity key. Rows are fetched a page
-// at a time around the current row (keyset paging on the ordering plus the
-// identity key), so a set over a million rows opens as fast as over ten.
+// markers and an edit buffer. Whether it is live or read-only is decided by
+// one rule, `liveSelect`: "SELECT * FROM <table>" with an optional WHERE and an
+// ORDER BY of plain columns is live (edits, appends and deletes go to the
+// table, addressed by the hidden identity key); any other statement (a JOIN,
+// chosen columns, GROUP BY, ...) gives a read-only set, and an edit on it
+// raises ErroBanco naming the statement.
+//
+// Both kinds are read a page at a time around the current row (live sets by
+// keyset paging on the ordering plus the identity key, read-only sets by
+// position), so a set over a million rows opens as fast as over ten.
+//
+// A live "<column> LIKE :Par0" set in the table's order picks its plan when
+// opened: a prefix walks the column's case-less index (few matches) or the
+// table in key order (many matches); a pattern with a run of three plain
+// characters asks the column's trigram index for its rarest trigrams and lets
+// the LIKE decide; anything else is scanned in slices of the key range, the
+// first within a frame and the rest from the event loop (`scanning()`), the
+// rows appearing as they are found (`rowsAppended`). Every plan gives exactly
+// the rows of the plain LIKE in the table's order.
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +41,24 @@ public:
         qint64 key = 0;           // identity key, 0 for rows of a read-only set
         QVector<QVariant> values; // stored values, one per visible column
     };
+
+    // The parts of a live statement.
+    struct LiveSelect {
+        QString table;
+        QString where; // may name :Par0; empty when none
+        QStringList orderColumns;
+        QVector<bool> descending;
+    };
+    // The rule that makes a set live; nothing for a read-only statement.
+    static std::optional<LiveSelect> liveSelect(const QString& statement);
+
+    // Matches of a LIKE prefix counted through the index, up to this bound:
+    // fewer are read through the index, more by walking the table in key order.
+    static void setDenseThreshold(int matches);
+    static int denseThreshold();
+    // Slices of a fixed number of keys, one of them read when opened (0: sized
+    // by time, about a frame's worth when opened). For tuning and tests.
+    static void setFixedScanSlice(int keys);
 
     explicit DataSet(QObject* parent = nullptr);
     ~DataSet() override;
@@ -43,7 +77,7 @@ public:
     void prior();
     void last();
     bool bof() const { return m_bof; }
-    bool eof() const { return m_eof; }
+    bool eof() const; // waits for a slice scan that has found nothing yet
     bool isEmpty() const;
     int recordCount() const;
 
@@ -64,6 +98,13 @@ public:
     int fieldCount() const { return m_columns.size(); }
     QStringList fieldNames() const;
     bool isLive() const { return !m_table.isEmpty(); }
+    // The statement the set was opened with.
+    QString openedStatement() const { return m_openedStatement; }
+    // A slice scan is still looking for the first page's rows.
+    bool scanning() const { return m_scanning; }
+    // How a live set reads its pages: "ordinary", "prefix by index", "prefix by
+    // table", "trigrams" or "scan".
+    QString planName() const;
     QString tableName() const { return m_table; }
     qint64 currentKey() const;
     bool modified() const;
@@ -79,8 +120,11 @@ public:
     // `offset - 1` (from the first row when `offset` is 0).
     QVector<Row> rowsAfter(const Row* last, int offset, int count) const;
     const Row* currentRow() const;
+    // The rows already read when they begin at the set's first row (false
+    // otherwise); `complete` tells whether they are all of the set's rows.
+    bool leadingRows(QVector<Row>& rows, bool& complete) const;
     // Position of the current row among a read-only set's rows (-1 when none).
-    int currentPosition() const { return isLive() ? -1 : m_pos; }
+    int currentPosition() const;
     // Makes a row seen by a view current: by its key when live, else by position.
     void gotoRow(qint64 key, int position);
 
@@ -89,6 +133,10 @@ signals:
     void rowsChanged();
     // Another row became current.
     void currentChanged();
+    // A slice scan added rows to the leading rows, or ended.
+    void rowsAppended();
+    // A slice scan running from the event loop failed; it stopped.
+    void scanFailed(const QString& message);
 
 protected:
     // The statement that defines the rows, and its parameter (null when none).
@@ -102,38 +150,63 @@ private:
         FieldType type = FieldType::Text;
         int size = 0;
     };
+    enum class Plan { Ordinary, PrefixByIndex, PrefixByTable, Trigrams, Scan };
 
     void checkActive() const;
     void checkBrowse();
-    void readStructure(const QString& statement);
+    [[noreturn]] void readOnly() const;
+    void readStructure();
+    void readReadOnlyStructure();
+    void choosePlan();
     QVector<Row> runPage(const QString& extraCondition, const QVariantList& extraValues,
                          bool backwards, int limit) const;
+    // The page following (or, backwards, preceding) `from`; from the first
+    // (last) row when `from` is null.
+    QVector<Row> pageFrom(const Row* from, bool backwards, int limit) const;
+    QVector<Row> planPage(const Row* from, bool backwards, int limit) const;
+    QVector<Row> readOnlyPage(qint64 offset, int count) const;
     QString keysetCondition(const Row& from, bool backwards, QVariantList& values) const;
     void setWindow(QVector<Row> rows, int pos);
     Row readRow(qint64 key) const;
     void browseMode(); // posts a pending change, the way moving away from a row does
     QString baseWhere() const;
-    // Column reference in page statements (qualified when paging through a text index).
-    QString col(const QString& name) const;
-    QString keyColumn() const;
-    void chooseTextIndex();
+    QString wrapped() const; // the read-only statement as a subquery
+    void bindParameter(QSqlQuery& q, const QString& sql) const;
+    QVector<Row> readRows(QSqlQuery& q, bool live) const;
+
+    void startScan();
+    void scanSlice();
+    void continueScan(int generation);
+    void finishScan(); // ends a slice scan, reading on until a row is found
 
     State m_state = State::Inactive;
-    QString m_table;     // live table, empty for a read-only set
-    QString m_where;     // condition of the statement, may name :Par0
-    QString m_textIndex; // trigram index driving a "<column> LIKE :Par0" set, if any
-    QString m_textColumn;
+    QString m_table; // live table, empty for a read-only set
+    QString m_where; // condition of the statement, may name :Par0
     QStringList m_orderColumns;
     QVector<bool> m_orderDescending;
     QVector<Column> m_columns;
     QString m_openedStatement;
     QVariant m_openedParameter;
 
-    QVector<Row> m_window; // cached rows around the current one, in order
+    Plan m_plan = Plan::Ordinary;
+    QString m_planIndex;       // index the plan reads
+    QString m_planColumn;      // the LIKE's column
+    QString m_match;           // the text index's query of a trigram plan
+    bool m_knownEmpty = false; // the plan's count found no row
+
+    QVector<Row> m_window;    // cached rows around the current one, in order
+    qint64 m_windowStart = 0; // position of the window's first row (read-only sets)
+    bool m_atStart = false;   // the window begins at the set's first row
+    bool m_atEnd = false;     // the window ends at the set's last row
     int m_pos = -1;
     bool m_bof = true;
     bool m_eof = true;
-    QVector<Row> m_all; // rows of a read-only set (fully read)
+
+    bool m_scanning = false;
+    int m_scanGeneration = 0;
+    qint64 m_scanFrom = 0; // keys up to this one are scanned
+    qint64 m_scanEnd = 0;  // highest key when the scan began
+    qint64 m_scanSlice = 16384;
 
     QVector<QVariant> m_buffer;
     QVector<bool> m_changed;

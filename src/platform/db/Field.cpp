@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 namespace db {
 
@@ -207,13 +208,24 @@ int Field::asInteger() const {
     const QVariant v = value();
     if (v.isNull())
         return 0;
+    // A value that does not fit is a conversion error, never a wrapped number.
+    const auto fits = [](qint64 n, const QString& text) {
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            throw ErroConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
+        return static_cast<int>(n);
+    };
     switch (type()) {
     case FieldType::Integer:
-        return static_cast<int>(v.toLongLong());
-    case FieldType::Float:
-        return static_cast<int>(std::lround(v.toDouble()));
+        return fits(v.toLongLong(), QString::number(v.toLongLong()));
+    case FieldType::Float: {
+        const double d = std::round(v.toDouble());
+        const QString text = numberLocale().toString(v.toDouble(), 'g', 15);
+        if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()))
+            throw ErroConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
+        return static_cast<int>(d);
+    }
     case FieldType::Text:
-        return v.toString().isEmpty() ? 0 : static_cast<int>(parseInteger(v.toString()));
+        return v.toString().isEmpty() ? 0 : fits(parseInteger(v.toString()), v.toString());
     default:
         throw ErroConversao(
             QStringLiteral("O campo %1 não pode ser lido como inteiro").arg(name()));

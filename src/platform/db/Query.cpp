@@ -2,6 +2,7 @@
 
 #include "Erro.h"
 #include "db/Connection.h"
+#include "db/Dialeto.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -57,6 +58,10 @@ int Query::execSql() {
                                                                : q.lastError().databaseText());
     const int changed = q.numRowsAffected();
     q.finish();
+    static const QRegularExpression schema(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (schema.match(statement).hasMatch())
+        Dialeto::forget(m_connection);
     return changed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Erro.h"
 #include "db/Connection.h"
+#include "db/Dialeto.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -80,8 +81,7 @@ void Table::createTable(const QVector<FieldDef>& fields, const QVector<IndexDef>
     checkName(m_name);
     if (fields.isEmpty())
         throw ErroBanco(QStringLiteral("A tabela %1 precisa de campos.").arg(m_name));
-    QStringList cols{
-        QStringLiteral("%1 INTEGER PRIMARY KEY AUTOINCREMENT").arg(QLatin1String(kRowKey))};
+    QStringList cols{Dialeto::of(m_connection).identityKeyDefinition(QLatin1String(kRowKey))};
     for (const FieldDef& f : fields) {
         checkName(f.name);
         cols << f.name + QLatin1Char(' ') + declaration(f);

@@ -1,5 +1,6 @@
 #include "ui/DataSetModel.h"
 
+#include "Erro.h"
 #include "ui/Aplicacao.h"
 
 namespace {
@@ -9,21 +10,62 @@ constexpr int kPagina = 100;
 DataSetModel::DataSetModel(db::DataSet* dataSet, QVector<ColunaGrade> colunas, QObject* parent)
     : QAbstractTableModel(parent), m_dataSet(dataSet), m_colunas(std::move(colunas)) {
     connect(dataSet, &db::DataSet::rowsChanged, this, &DataSetModel::recarrega);
+    connect(dataSet, &db::DataSet::rowsAppended, this, &DataSetModel::acrescenta);
+    connect(dataSet, &db::DataSet::scanFailed, this, [](const QString& mensagem) {
+        Aplicacao::mostraErro(std::make_exception_ptr(ErroBanco(mensagem)));
+    });
     recarrega();
 }
 
+// Runs inside Qt's view code: nothing may leave it. A failure leaves the model
+// empty and complete (so the view does not ask again) and is shown once.
 void DataSetModel::recarrega() {
     beginResetModel();
     m_linhas.clear();
     m_indices.clear();
     m_completo = true;
-    if (m_dataSet && m_dataSet->active()) {
-        for (const ColunaGrade& c : m_colunas)
-            m_indices << m_dataSet->fieldIndex(c.campo);
-        m_linhas = m_dataSet->rowsAfter(nullptr, 0, kPagina);
-        m_completo = m_linhas.size() < kPagina;
+    m_doInicio = false;
+    std::exception_ptr erro;
+    try {
+        if (m_dataSet && m_dataSet->active()) {
+            for (const ColunaGrade& c : m_colunas)
+                m_indices << m_dataSet->fieldIndex(c.campo);
+            bool todas = false;
+            // The rows the data set has just read serve as the first page.
+            if (m_dataSet->leadingRows(m_linhas, todas)) {
+                m_completo = todas;
+            } else {
+                m_linhas = m_dataSet->rowsAfter(nullptr, 0, kPagina);
+                m_completo = m_linhas.size() < kPagina;
+            }
+            m_doInicio = true;
+        }
+    } catch (...) {
+        erro = std::current_exception();
+        m_linhas.clear();
+        m_completo = true;
     }
     endResetModel();
+    if (erro)
+        Aplicacao::mostraErro(erro);
+}
+
+// A slice scan found more of the first rows (or ended).
+void DataSetModel::acrescenta() {
+    if (!m_dataSet || !m_doInicio)
+        return;
+    QVector<db::DataSet::Row> linhas;
+    bool todas = false;
+    if (!m_dataSet->leadingRows(linhas, todas) || linhas.size() < m_linhas.size()) {
+        recarrega();
+        return;
+    }
+    if (linhas.size() > m_linhas.size()) {
+        beginInsertRows({}, int(m_linhas.size()), int(linhas.size() - 1));
+        m_linhas = std::move(linhas);
+        endInsertRows();
+    }
+    m_completo = todas;
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const {
@@ -90,14 +132,24 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !m_completo;
+    // While a slice scan runs, its rows arrive by themselves.
+    return !parent.isValid() && !m_completo && m_dataSet && !m_dataSet->scanning();
 }
 
+// Runs inside Qt's view code too: a failure stops further reading and is
+// shown once; the rows already shown stay.
 void DataSetModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || m_completo || !m_dataSet)
         return;
-    const db::DataSet::Row* ultima = m_linhas.isEmpty() ? nullptr : &m_linhas.last();
-    QVector<db::DataSet::Row> mais = m_dataSet->rowsAfter(ultima, int(m_linhas.size()), kPagina);
+    QVector<db::DataSet::Row> mais;
+    try {
+        const db::DataSet::Row* ultima = m_linhas.isEmpty() ? nullptr : &m_linhas.last();
+        mais = m_dataSet->rowsAfter(ultima, int(m_linhas.size()), kPagina);
+    } catch (...) {
+        m_completo = true;
+        Aplicacao::mostraErro(std::current_exception());
+        return;
+    }
     m_completo = mais.size() < kPagina;
     if (mais.isEmpty())
         return;
@@ -111,12 +163,18 @@ int DataSetModel::linhaAtual(int limite) {
         return -1;
     if (!m_dataSet->isLive()) {
         const int p = m_dataSet->currentPosition();
+        while (p >= m_linhas.size() && !m_completo && m_linhas.size() < limite) {
+            const int antes = int(m_linhas.size());
+            fetchMore({});
+            if (m_linhas.size() == antes)
+                break;
+        }
         return p < m_linhas.size() ? p : -1;
     }
     const qint64 chave = m_dataSet->currentKey();
     for (int i = 0;; ++i) {
         if (i >= m_linhas.size()) {
-            if (m_completo || m_linhas.size() >= limite)
+            if (m_completo || m_linhas.size() >= limite || m_dataSet->scanning())
                 return -1;
             fetchMore({});
             if (i >= m_linhas.size())

@@ -12,8 +12,10 @@ struct ColunaGrade {
     Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
-// Shows a data set's rows with chosen columns and titles. Rows are read a page
-// at a time as the view scrolls, so a set of any size shows at once.
+// Shows a data set's rows with chosen columns and titles. The first page is the
+// rows the data set has just read; more are read a page at a time as the view
+// scrolls, so a set of any size shows at once. Rows a slice scan finds are
+// added as they come.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -40,10 +42,13 @@ public:
     void defineEditavel(bool editavel) { m_editavel = editavel; }
 
 private:
+    void acrescenta();
+
     QPointer<db::DataSet> m_dataSet;
     QVector<ColunaGrade> m_colunas;
     QVector<int> m_indices; // field index of each column
     QVector<db::DataSet::Row> m_linhas;
     bool m_completo = true;
+    bool m_doInicio = false; // m_linhas begin at the data set's first row
     bool m_editavel = false;
 };

@@ -1,0 +1,337 @@
+// Client search as typed: each text is typed letter by letter, and every
+// keystroke runs the real search (pesquisaClientes into MD.Query1) with the
+// grid's reload (a GradeDados on Query1, not shown). Per keystroke it prints
+// the median and the worst of 21 runs (wall clock, and CPU time of the thread,
+// which the other processes of a shared machine do not inflate), the same SQL
+// run bare on SQLite (the statements the keystroke ran, captured and replayed
+// through the C API; CPU time, median) with the ratio of the two CPU medians,
+// and for slice scans the longest slice run later from the event loop.
+//
+//   bench_clientes_busca [clientes...]   (default 10000 100000 1000000)
+//
+// Generated databases are kept in $RAVELO_BENCH_DIR (default
+// /tmp/ravelo_bench_busca/<clientes>) and reused.
+#include "clients/OperacoesClientes.h"
+#include "data/Configuracao.h"
+#include "data/MD.h"
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "ui/GradeDados.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <algorithm>
+#include <ctime>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kVezes = 21;
+
+const QStringList kNomes = {"MARIA",     "JOSE",   "ANA",      "JOAO",    "ANTONIO",
+                            "FRANCISCA", "CARLOS", "PAULO",    "ADRIANA", "LUCAS",
+                            "JULIANA",   "MARCOS", "PATRICIA", "RAFAEL",  "FERNANDA",
+                            "BRUNO",     "ALINE",  "RODRIGO",  "CAMILA",  "TIAGO"};
+const QStringList kSobrenomes = {
+    "SILVA",  "SANTOS",    "OLIVEIRA", "SOUZA",   "RODRIGUES", "FERREIRA", "ALVES",      "PEREIRA",
+    "LIMA",   "GOMES",     "COSTA",    "RIBEIRO", "MARTINS",   "CARVALHO", "ALMEIDA",    "LOPES",
+    "SOARES", "FERNANDES", "VIEIRA",   "BARBOSA", "ROCHA",     "DIAS",     "NASCIMENTO", "ANDRADE"};
+// Today's ten-word set of trade names: every trigram is common.
+const QStringList kRamos = {"MOVEIS",    "DECORACOES", "ESTOFADOS",  "MARCENARIA", "VIDRACARIA",
+                            "TAPECARIA", "CORTINAS",   "PLANEJADOS", "COMERCIO",   "ARQUITETURA"};
+// Trade names varied like real ones.
+const QStringList kTipos = {"MOVEIS",    "CASA",          "ATELIE",     "EMPORIO", "LOJA",
+                            "ESTOFARIA", "MARCENARIA",    "DECORACOES", "TAPETES", "CORTINAS",
+                            "STUDIO",    "ESPACO",        "GALERIA",    "OFICINA", "DEPOSITO",
+                            "COMERCIAL", "DISTRIBUIDORA", "INDUSTRIA",  "CENTRAL", "MUNDO"};
+const QStringList kLigacoes = {"DA", "DO", "DOS", "DAS", "&", "E", "", ""};
+const QStringList kLugares = {"LUZ",       "SERRA",    "PRAIA", "CENTRO", "VILA NOVA", "JARDIM",
+                              "BOA VISTA", "SAO JOSE", "PORTO", "LAGOA",  "ESTRELA",   "AURORA"};
+const QStringList kSufixos = {"LTDA", "ME", "EIRELI", "& FILHOS", "", "", "", ""};
+const char* const kSilabas[] = {"KA", "LU", "ZE", "TRO", "MI", "VA", "NE", "BRI", "QUI", "XO",
+                                "GA", "FE", "DU", "PLA", "RI", "SO", "TE", "WA",  "YO",  "CHA"};
+
+QString sorteia(QRandomGenerator& r, const QStringList& l) {
+    return l[r.bounded(int(l.size()))];
+}
+
+QString palavraInventada(QRandomGenerator& r) {
+    QString w;
+    for (int i = 0, n = 2 + r.bounded(2); i < n; ++i)
+        w += QLatin1String(kSilabas[r.bounded(int(std::size(kSilabas)))]);
+    return w;
+}
+
+QString fantasiaVariada(QRandomGenerator& r) {
+    QStringList partes{sorteia(r, kTipos)};
+    switch (r.bounded(4)) {
+    case 0:
+        partes << sorteia(r, kLigacoes) << sorteia(r, kLugares);
+        break;
+    case 1:
+        partes << sorteia(r, kSobrenomes) << sorteia(r, kLigacoes) << sorteia(r, kSobrenomes);
+        break;
+    case 2:
+        partes << palavraInventada(r);
+        break;
+    default:
+        partes << sorteia(r, kNomes) << QString::number(r.bounded(1000));
+    }
+    partes << sorteia(r, kSufixos);
+    partes.removeAll(QString());
+    return partes.join(QLatin1Char(' ')).left(40);
+}
+
+sqlite3* handle() {
+    const QVariant v = db::Connection::database(kAliasRavelo).driver()->handle();
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+void exec(sqlite3* h, const char* sql) {
+    char* erro = nullptr;
+    if (sqlite3_exec(h, sql, nullptr, nullptr, &erro) != SQLITE_OK)
+        qFatal("%s: %s", sql, erro);
+}
+
+// Half the trade names from today's ten-word set, half varied.
+void preenche(int total, QTextStream& out) {
+    QRandomGenerator r(20261215);
+    QElapsedTimer t;
+    t.start();
+    sqlite3* h = handle();
+    exec(h, "BEGIN");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO CadClientes (Nome, Fantasia, CPF, Cidade, Tipo) "
+                       "VALUES (?,?,?,?,'F')",
+                       -1, &st, nullptr);
+    for (int i = 0; i < total; ++i) {
+        const QByteArray nome = (sorteia(r, kNomes) + ' ' + sorteia(r, kSobrenomes) + ' ' +
+                                 sorteia(r, kSobrenomes) + ' ' + QString::number(i % 997))
+                                    .toUtf8();
+        const QByteArray fantasia = (i % 2 ? fantasiaVariada(r)
+                                           : sorteia(r, kRamos) + ' ' + sorteia(r, kSobrenomes) +
+                                                 ' ' + QString::number(r.bounded(100000)))
+                                        .toUtf8();
+        const QByteArray cpf = QStringLiteral("%1.%2.%3-%4")
+                                   .arg(r.bounded(1000), 3, 10, QLatin1Char('0'))
+                                   .arg(r.bounded(1000), 3, 10, QLatin1Char('0'))
+                                   .arg(r.bounded(1000), 3, 10, QLatin1Char('0'))
+                                   .arg(r.bounded(100), 2, 10, QLatin1Char('0'))
+                                   .toUtf8();
+        sqlite3_bind_text(st, 1, nome.constData(), int(nome.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, fantasia.constData(), int(fantasia.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, cpf.constData(), int(cpf.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, "SAO PAULO", -1, SQLITE_STATIC);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            qFatal("insert: %s", sqlite3_errmsg(h));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(h, "COMMIT");
+    // A bulk load leaves the text index in many segments; merge them as a
+    // long-running database would have, and gather the planner statistics.
+    exec(h, "INSERT INTO CadClientesFantasia(CadClientesFantasia) VALUES('optimize'); ANALYZE;");
+    out << "  filled " << total << " clients in " << t.elapsed() / 1000.0 << " s\n";
+}
+
+// Statements a keystroke ran, as SQLite received them with their values.
+QStringList g_capturados;
+bool g_capturando = false;
+
+int rastreia(unsigned tipo, void*, void* p, void*) {
+    if (tipo == SQLITE_TRACE_STMT && g_capturando) {
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+        if (sql) {
+            const QString s = QString::fromUtf8(sql);
+            if (!s.startsWith(QLatin1String("--")))
+                g_capturados << s;
+            sqlite3_free(sql);
+        }
+    }
+    return 0;
+}
+
+// The statements run straight through the C API: prepare, step every row,
+// read every column, finalize.
+qint64 nuaNs(sqlite3* h, const QStringList& sqls) {
+    QElapsedTimer t;
+    t.start();
+    for (const QString& s : sqls) {
+        const QByteArray u = s.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
+            qFatal("bare: %s", sqlite3_errmsg(h));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                (void)sqlite3_column_text(st, c);
+        sqlite3_finalize(st);
+    }
+    return t.nsecsElapsed();
+}
+
+// CPU time of this thread: what the search costs, apart from the time the
+// shared machine gives to other processes.
+qint64 cpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+double mediana(QVector<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2] / 1e6;
+}
+
+double pior(const QVector<qint64>& v) {
+    return *std::max_element(v.begin(), v.end()) / 1e6;
+}
+
+void mede(int total, QTextStream& out) {
+    const QString base =
+        qEnvironmentVariable("RAVELO_BENCH_DIR", QStringLiteral("/tmp/ravelo_bench_busca"));
+    const QString pasta = base + QLatin1Char('/') + QString::number(total);
+    QDir().mkpath(pasta);
+    configuracao::usaArquivo(pasta + "/bench.ini");
+    configuracao::grava("Dados/RAVELO", pasta + "/Banco");
+    // The data module keeps an open alias: each size opens its own file.
+    db::Connection::closeAlias(kAliasRavelo);
+    TMD md;
+    out << "\n" << total << " clients\n";
+    {
+        QSqlQuery c(db::Connection::database(kAliasRavelo));
+        c.exec("SELECT COUNT(*) FROM CadClientes");
+        c.next();
+        const int tem = c.value(0).toInt();
+        if (tem < total)
+            preenche(total - tem, out);
+    }
+    sqlite3* h = handle();
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, rastreia, nullptr);
+
+    GradeDados grade;
+    grade.setDataSet(&MD->Query1, {{QStringLiteral("CodCliente"), QStringLiteral("Cód. Cliente")},
+                                   {QStringLiteral("CPF"), QStringLiteral("CPF")},
+                                   {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")},
+                                   {QStringLiteral("Nome"), QStringLiteral("Nome")},
+                                   {QStringLiteral("Cidade"), QStringLiteral("Município")}});
+
+    const QStringList digitados = {"JOSE SILVA",    "TIAGO DIAS", "ROCHA", "ESTOFADOS ROCHA 12",
+                                   "ATELIE DA LUZ", "KALUZE",     "QQ",    "XAVIER",
+                                   "4711"};
+    out << QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
+               .arg("keystroke", -22)
+               .arg("wall med", 8)
+               .arg("worst", 8)
+               .arg("cpu med", 8)
+               .arg("worst", 8)
+               .arg("bare", 8)
+               .arg("ratio", 6)
+               .arg("stmts", 5)
+               .arg("rows", 4)
+               .arg("slice wall/cpu");
+    double piorGeral = 0, piorRazao = 0, piorCpu = 0, piorFatiaGeral = 0;
+    QString teclaPior, teclaRazao, teclaPiorCpu;
+    for (const QString& texto : digitados) {
+        for (int n = 1; n <= texto.size(); ++n) {
+            const QString tecla = texto.left(n);
+            QVector<qint64> tempos, cpu;
+            qint64 piorFatia = 0, piorFatiaCpu = 0;
+            QStringList sqls;
+            for (int i = 0; i < kVezes; ++i) {
+                // The first run's statements are kept for the bare replay.
+                g_capturados.clear();
+                g_capturando = i == 0;
+                QElapsedTimer t;
+                t.start();
+                const qint64 c0 = cpuNs();
+                pesquisaClientes(tecla);
+                cpu << cpuNs() - c0;
+                tempos << t.nsecsElapsed();
+                g_capturando = false;
+                if (i == 0)
+                    sqls = g_capturados;
+                // The rest of a slice scan, one event-loop pass at a time.
+                while (MD->Query1.scanning()) {
+                    QElapsedTimer f;
+                    f.start();
+                    const qint64 c1 = cpuNs();
+                    QCoreApplication::processEvents();
+                    piorFatiaCpu = std::max(piorFatiaCpu, cpuNs() - c1);
+                    piorFatia = std::max(piorFatia, f.nsecsElapsed());
+                }
+            }
+            QVector<qint64> nua;
+            for (int i = 0; i < kVezes; ++i) {
+                const qint64 c0 = cpuNs();
+                nuaNs(h, sqls);
+                nua << cpuNs() - c0;
+            }
+            const double med = mediana(tempos), wst = pior(tempos), bare = mediana(nua);
+            const double medCpu = mediana(cpu), wstCpu = pior(cpu);
+            const double razao = bare > 0 ? medCpu / bare : 0;
+            if (wst > piorGeral) {
+                piorGeral = wst;
+                teclaPior = tecla;
+            }
+            if (wstCpu > piorCpu) {
+                piorCpu = wstCpu;
+                teclaPiorCpu = tecla;
+            }
+            piorFatiaGeral = std::max(piorFatiaGeral, piorFatiaCpu / 1e6);
+            if (razao > piorRazao) {
+                piorRazao = razao;
+                teclaRazao = tecla;
+            }
+            out << QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
+                       .arg(QLatin1Char('"') + tecla + QLatin1Char('"'), -22)
+                       .arg(med, 8, 'f', 3)
+                       .arg(wst, 8, 'f', 3)
+                       .arg(medCpu, 8, 'f', 3)
+                       .arg(wstCpu, 8, 'f', 3)
+                       .arg(bare, 8, 'f', 3)
+                       .arg(razao, 6, 'f', 2)
+                       .arg(sqls.size(), 5)
+                       .arg(grade.model()->rowCount(), 4)
+                       .arg(piorFatia ? QStringLiteral("%1/%2")
+                                            .arg(piorFatia / 1e6, 0, 'f', 3)
+                                            .arg(piorFatiaCpu / 1e6, 0, 'f', 3)
+                                      : QStringLiteral("-"));
+            out.flush();
+        }
+    }
+    out << "  worst keystroke over all: wall " << QString::number(piorGeral, 'f', 3) << " ms (\""
+        << teclaPior << "\"), cpu " << QString::number(piorCpu, 'f', 3) << " ms (\"" << teclaPiorCpu
+        << "\"); longest later slice (cpu) " << QString::number(piorFatiaGeral, 'f', 3)
+        << " ms; highest cpu median/bare ratio " << QString::number(piorRazao, 'f', 2) << " (\""
+        << teclaRazao << "\")\n";
+    MD->Query1.unprepare();
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QTextStream out(stdout);
+    QList<int> totais;
+    for (int i = 1; i < argc; ++i)
+        totais << QString::fromLocal8Bit(argv[i]).toInt();
+    if (totais.isEmpty())
+        totais = {10000, 100000, 1000000};
+    out << "median and worst of " << kVezes
+        << " runs per keystroke, ms; bare = the keystroke's statements run "
+           "straight on SQLite (cpu median); ratio = cpu med / bare; slice = longest later "
+           "slice of a slice scan\n";
+    for (int total : totais)
+        mede(total, out);
+    return 0;
+}
