@@ -388,7 +388,16 @@ bool TOrcamentosForm1::eventFilter(QObject* objeto, QEvent* event) {
     return JanelaModulo::eventFilter(objeto, event);
 }
 
+void TOrcamentosForm1::ligaPesquisaEmFatias() {
+    // A search that scans in slices finds its rows after the key release.
+    connect(&MD->Query1, &db::DataSet::rowsAppended, this, [this] {
+        if (PaginaAtual == 0 && !Edit1->text().isEmpty())
+            protegido([this] { atualizaBotoesPesquisa(); });
+    });
+}
+
 void TOrcamentosForm1::FormShow() {
+    ligaPesquisaEmFatias();
     posiciona(5, 5);
     // The client area is 989 x 607; the frame adds its border and title.
     if (QMdiSubWindow* m = moldura())
@@ -462,7 +471,21 @@ void TOrcamentosForm1::Edit1KeyUp() {
         SpeedButton4->setEnabled(false);
         throw;
     }
-    const bool achou = MD->Query1.active() && !MD->Query1.isEmpty();
+    atualizaBotoesPesquisa();
+}
+
+void TOrcamentosForm1::atualizaBotoesPesquisa() {
+    db::Query& q = MD->Query1;
+    bool achou = false;
+    if (q.active() && q.scanning()) {
+        // Asking isEmpty() now would read the rest of the scan at once and
+        // block the window: look only at the rows found so far.
+        QVector<db::Row> linhas;
+        bool completas = false;
+        achou = q.leadingRows(linhas, completas) && !linhas.isEmpty();
+    } else {
+        achou = q.active() && !q.isEmpty();
+    }
     SpeedButton2->setEnabled(achou);
     SpeedButton4->setEnabled(achou);
 }

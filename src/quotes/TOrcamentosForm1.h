@@ -126,6 +126,9 @@ private:
     void FormShow() override;
     void FormClose() override;
     void Edit1KeyUp();
+    // AVANÇAR and the client buttons follow the rows found so far.
+    void atualizaBotoesPesquisa();
+    void ligaPesquisaEmFatias();
     void Edit2Change();
     bool Edit2KeyPress(QLineEdit* caixa, QKeyEvent* tecla); // true when the key is refused
     void SpeedButton1Click();                               // VOLTAR

@@ -1,10 +1,12 @@
 // The quote wizard: search, page flow, buttons, numeric boxes, item lists and
 // the working tables on disk, driven through its real widgets.
+#include "db/DataSet.h"
 #include "CenarioOrcamentos.h"
 #include "Principal.h"
 
 #include "Erro.h"
 
+#include <QScopeGuard>
 #include <QClipboard>
 #include <QDate>
 #include <QDir>
@@ -116,6 +118,25 @@ private slots:
         QVERIFY(!MD->Query1.active());
         QCOMPARE(f->DBGrid1->model()->rowCount(), 0);
         QCOMPARE(CenarioOrcamentos::botoes(f), QStringLiteral("0000"));
+    }
+
+    // Two letters of a trade name: the search scans in slices from the event
+    // loop; the key release must not read it all, and AVANÇAR comes on when
+    // the scan finds the client.
+    void pesquisaEmFatias() {
+        CenarioOrcamentos c;
+        for (int i = 0; i < 40; ++i)
+            CenarioOrcamentos::cliente(QStringLiteral("CLIENTE %1").arg(i), QStringLiteral("LOJA"));
+        CenarioOrcamentos::cliente(QStringLiteral("ULTIMO"), QStringLiteral("KQ MOVEIS"));
+        db::DataSet::setFixedScanSlice(4);
+        const auto volta = qScopeGuard([] { db::DataSet::setFixedScanSlice(0); });
+        TOrcamentosForm1* f = c.abre();
+        QTest::keyClicks(f->Edit1, "kq");
+        QVERIFY(MD->Query1.scanning());
+        QVERIFY(!f->SpeedButton2->isEnabled());
+        QTRY_VERIFY(!MD->Query1.scanning());
+        QVERIFY(f->SpeedButton2->isEnabled());
+        QCOMPARE(nomesEncontrados(), QStringList{QStringLiteral("ULTIMO")});
     }
 
     // Any key released searches again, an arrow too.
