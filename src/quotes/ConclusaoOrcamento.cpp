@@ -39,6 +39,21 @@ const Lista kListas[4] = {
      "ServicoExtra=", "Serviços Extras"},
 };
 
+const char* const kTabelasGravadas[4] = {"OrcamentoServicoExec", "OrcamentoMatUtilizado",
+                                         "OrcamentoMatContaCli", "OrcamentoServicoExtra"};
+
+QSet<int> numerosGravados(const QString& tabela, int numeroOrc) {
+    db::Query q;
+    q.setSql({QStringLiteral("SELECT NumeroLanc FROM %1 WHERE (NumeroOrc) = :Par0").arg(tabela)});
+    q.setPar0(numeroOrc);
+    q.open();
+    QSet<int> numeros;
+    for (q.first(); !q.eof(); q.next())
+        numeros.insert(q.field(0).asInteger());
+    q.close();
+    return numeros;
+}
+
 QString s(const char* texto) {
     return QString::fromUtf8(texto);
 }
@@ -144,8 +159,13 @@ OrcamentoGravado gravaOrcamento(const PedidoConclusao& p, const OrcamentoConvert
             const QStringList chave{QStringLiteral("NumeroOrc"), QStringLiteral("NumeroLanc")};
             for (int l = 0; l < 4; ++l) {
                 db::Table& t = MD->*kListas[l].tabela;
+                // The item numbers already stored for the quote, read at once:
+                // a new item is appended without a search (a new quote has none).
+                const QSet<int> gravados =
+                    numerosGravados(QString::fromLatin1(kTabelasGravadas[l]), g.numeroOrc);
                 for (const ItemConcluido& item : c.itens[l]) {
-                    if (t.locate(chave, {g.numeroOrc, item.numeroLanc})) {
+                    if (gravados.contains(item.numeroLanc) &&
+                        t.locate(chave, {g.numeroOrc, item.numeroLanc})) {
                         t.edit();
                     } else {
                         t.append();
@@ -260,9 +280,7 @@ void descreveOrcamento(const OrcamentoGravado& g, const PedidoConclusao& p,
     if (temItens)
         ini.grava("PDF_Complemento", "Caminho", caminhos::pdfComplemento(g.numeroOrc));
 
-    ini.salva(caminhos::relatorioIni(), ini.cabeEm(ArquivoIni::Codificacao::Windows1252)
-                                            ? ArquivoIni::Codificacao::Windows1252
-                                            : ArquivoIni::Codificacao::Utf8);
+    ini.salvaPreferindo1252(caminhos::relatorioIni());
 }
 
 void apagaPdfsOrcamento(int numeroOrc) {
