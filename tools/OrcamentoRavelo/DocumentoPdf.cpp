@@ -50,11 +50,12 @@ class Paginas {
 public:
     Paginas(QPdfWriter& w, QPainter* p, int total, QString rotulo)
         : m_w(w), m_p(p), m_total(total), m_rotulo(std::move(rotulo)) {
+        // The painter's origin is the top left corner inside the margins.
         const QRect r = w.pageLayout().paintRectPixels(kResolucao);
-        m_esq = r.left();
-        m_dir = r.right();
-        m_topo = r.top();
-        m_base = r.bottom();
+        m_esq = 0;
+        m_dir = r.width();
+        m_topo = 0;
+        m_base = r.height();
         abrePagina();
     }
 
