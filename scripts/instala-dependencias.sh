@@ -4,7 +4,7 @@ set -euo pipefail
 PACOTES=(cmake ninja-build g++ pkg-config
          qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
          libsqlite3-dev libssl-dev libsimpleini-dev
-         python3 openssl xvfb xauth fonts-dejavu-core
+         python3 openssl xvfb xauth fonts-dejavu-core clang-format
          fonts-liberation poppler-utils)
 faltam=()
 for p in "${PACOTES[@]}"; do

@@ -138,7 +138,7 @@ ComponenteDownload::ComponenteDownload(QObject* parent) : QObject(parent) {
     m_trabalhador = new TrabalhadorDownload;
     m_trabalhador->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_trabalhador, &QObject::deleteLater);
-    connect(m_trabalhador, &TrabalhadorDownload::erro, this, &ComponenteDownload::Erro,
+    connect(m_trabalhador, &TrabalhadorDownload::erro, this, &ComponenteDownload::falhou,
             Qt::DirectConnection);
     connect(m_trabalhador, &TrabalhadorDownload::fim, this, &ComponenteDownload::terminou,
             Qt::QueuedConnection);
@@ -166,7 +166,7 @@ bool ComponenteDownload::inicia() {
 
 void ComponenteDownload::terminou(bool sucesso) {
     m_ocupado = false;
-    emit Fim(sucesso);
+    emit terminado(sucesso);
 }
 
 #include "Download.moc"

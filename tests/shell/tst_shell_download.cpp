@@ -104,8 +104,8 @@ private slots:
         amb.define(QStringLiteral("Download/Base"), servidor.base());
         servidor.publica(kMenu, grande(), ServidorHttp::Modo::Trava);
         ComponenteDownload& download = componenteDownload();
-        QSignalSpy erros(&download, &ComponenteDownload::Erro);
-        QSignalSpy fins(&download, &ComponenteDownload::Fim);
+        QSignalSpy erros(&download, &ComponenteDownload::falhou);
+        QSignalSpy fins(&download, &ComponenteDownload::terminado);
         Vigia vigia(60000);
         QElapsedTimer relogio;
         relogio.start();
@@ -127,13 +127,13 @@ private slots:
         QThread* threadDoFim = nullptr;
         QStringList ordem;
         connect(
-            &download, &ComponenteDownload::Erro, &download,
+            &download, &ComponenteDownload::falhou, &download,
             [&](const QString&) {
                 threadDoErro = QThread::currentThread();
                 ordem << QStringLiteral("erro");
             },
             Qt::DirectConnection);
-        connect(&download, &ComponenteDownload::Fim, this, [&](bool ok) {
+        connect(&download, &ComponenteDownload::terminado, this, [&](bool ok) {
             threadDoFim = QThread::currentThread();
             ordem << (ok ? QStringLiteral("fim ok") : QStringLiteral("fim falha"));
         });
