@@ -47,9 +47,8 @@ int main(int argc, char** argv) {
         if (tipo == QtFatalMsg)
             QTextStream(stderr) << "OrcamentoRavelo: " << msg.simplified() << "\n";
     });
-    // Nothing is shown: draw without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing is shown: draw without a display, whatever the desktop is.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     try {
