@@ -3,6 +3,7 @@
 // INI library and compared with expected files.
 #include "Ambiente.h"
 #include "Principal.h"
+#include "ServidorHttp.h"
 
 #include "Erro.h"
 #include "data/ArquivoIni.h"
@@ -445,16 +446,34 @@ private slots:
         QVERIFY(QFileInfo::exists(arquivoComplemento(Complemento::Orcamento)));
     }
 
-    // A generator whose digest differs is deleted and not run.
-    void digestErrado() {
+    // A generator whose digest differs is deleted and not run; the next
+    // completion fetches it again (under the wait message) and runs it.
+    void digestErradoBaixaDeNovo() {
         c->instalaGerador();
-        c->amb.define("Digest/OrcamentoRavelo", QString(64, '0'));
+        QFile f(arquivoComplemento(Complemento::Orcamento));
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("alterado");
+        f.close();
         const int cod = c->cliente("JOÃO", 0, 0);
         const ResultadoConclusao r = c->conclui(c->pedido(cod, "JOÃO"));
         QVERIFY(!r.pdfGerado);
+        QCOMPARE(c->esperas, 0);
         QVERIFY(!QFileInfo::exists(arquivoComplemento(Complemento::Orcamento)));
         QVERIFY(!QFileInfo::exists(caminhos::pdfOrcamento(1)));
         QCOMPARE(conta("Orcamento"), 1);
+
+        ServidorHttp servidor;
+        QFile gerador(RAVELO_GERADOR);
+        QVERIFY(gerador.open(QIODevice::ReadOnly));
+        servidor.publica("/Complementos/Aplicativos/OrcamentoRavelo", gerador.readAll());
+        c->amb.define("Download/Base", servidor.base());
+        PedidoConclusao p = c->pedido(cod, "JOÃO");
+        p.numeroOrcAtual = r.numeroOrc;
+        const ResultadoConclusao r2 = c->conclui(p);
+        QCOMPARE(servidor.pedidos, QStringList{"/Complementos/Aplicativos/OrcamentoRavelo"});
+        QCOMPARE(c->esperas, 1);
+        QVERIFY(r2.pdfGerado);
+        QCOMPARE(r2.anexos(), caminhos::pdfOrcamento(1));
     }
 
     void formasDosValores_data() {
