@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -417,6 +418,13 @@ private slots:
                                 "",
                                 "Ravelo Móveis e Decorações"};
         QCOMPARE(r.corpo, corpo);
+        // The document carries the stored quote's date, read from the database.
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {r.pdfOrcamento, "-"});
+        QVERIFY(pdftotext.waitForFinished(60000));
+        const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(texto.contains("Data: 15/12/2026") && texto.contains("JOÃO DA CONCEIÇÃO"),
+                 qPrintable(texto));
 
         // Without items: the quote PDF alone is attached.
         c->listas[0]->emptyTable();
