@@ -3,9 +3,9 @@
 set -euo pipefail
 PACOTES=(cmake ninja-build g++ pkg-config
          qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-         libsqlite3-dev libssl-dev libsimpleini-dev
+         libsqlite3-dev libssl-dev libsimpleini-dev qtkeychain-qt6-dev
          python3 openssl xvfb xauth fonts-dejavu-core clang-format
-         fonts-liberation poppler-utils)
+         python3-aiosmtpd xdg-utils fonts-liberation poppler-utils)
 faltam=()
 for p in "${PACOTES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltam+=("$p")
