@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class GradeDados;
@@ -32,7 +33,7 @@ private:
     void SpeedButton2Click();
     void SpeedButton3Click();
 
-    TOrcamentosForm1* m_assistente;
+    QPointer<TOrcamentosForm1> m_assistente;
 };
 
 extern TOrcamentosExisteForm1* OrcamentosExisteForm1;

@@ -204,6 +204,31 @@ private slots:
         QCOMPARE(msgs[0]["usuario"].toString(), modo == "None" ? QString() : QString("usuario"));
     }
 
+    // A value that is none of the four SMTP modes leaves the window's client as
+    // the last test left it: "Default" on a new window, "SSL" after an SSL test.
+    void modoDesconhecidoMantemOsAjustes() {
+        CenarioEmail c;
+        ServidorSmtp simples({"nenhum", "servidor", "LOGIN", "usuario", kSenha, {}});
+        ServidorSmtp seguro({"implicito", "servidor", "LOGIN", "usuario", kSenha, {}});
+        c.conta("minusculas@ravelo.com.br", simples.porta(), "ssl");
+        c.conta("ssl@ravelo.com.br", seguro.porta(), "SSL");
+        c.conta("outlook@ravelo.com.br", seguro.porta(), "OutLook");
+        TCadEmailForm1* f = abre();
+        f->janela()->showNormal();
+        for (int linha = 0; linha < 3; ++linha) {
+            selecionaLinha(f, linha);
+            QTest::keyClick(f->DBGrid1, Qt::Key_F2);
+        }
+        QCOMPARE(c.dialogos.textos(), QStringList(3, "Teste realizado com sucesso!"));
+        QCOMPARE(simples.mensagens().size(), 1);
+        QCOMPARE(simples.mensagens()[0]["usuario"].toString(), QString("usuario"));
+        QCOMPARE(simples.mensagens()[0]["tls"].toBool(), false);
+        const auto tls = seguro.mensagens();
+        QCOMPARE(tls.size(), 2);
+        QCOMPARE(tls[1]["de"].toString(), QString("outlook@ravelo.com.br"));
+        QCOMPARE(tls[1]["tls"].toBool(), true);
+    }
+
     // A failed test keeps its lines (without the password) and shows the error.
     void f2FalhaMantemLog() {
         CenarioEmail c;

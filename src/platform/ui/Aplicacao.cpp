@@ -2,8 +2,12 @@
 
 #include "Erro.h"
 #include "ui/Dialogos.h"
+#include "ui/Icone.h"
 
-Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {}
+Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
+    // Every window shows the application's icon, not the toolkit's logo.
+    setWindowIcon(iconeRavelo());
+}
 
 bool Aplicacao::notify(QObject* receiver, QEvent* event) {
     try {
