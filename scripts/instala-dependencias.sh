@@ -13,6 +13,7 @@ PACOTES=(
     libgl-dev
     libsqlite3-dev
     libssl-dev
+    libsimpleini-dev
     qtkeychain-qt6-dev
     python3
     openssl
@@ -28,7 +29,6 @@ PACOTES=(
     desktop-file-utils
     fonts-liberation
     poppler-utils
-    libsimpleini-dev
     libcurl4-openssl-dev
     libzstd-dev
     libavahi-client-dev

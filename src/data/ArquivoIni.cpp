@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <string>
 
 // The library stores the file's text as UTF-8 and this class converts at
@@ -27,6 +28,12 @@ QString deUtf8(const char* texto) {
 }
 
 QString umaLinha(QString valor) {
+    const auto quebra = [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == QChar(0x2028) || c == QChar(0x2029) ||
+               c == QChar(0x0085) || c == QChar(0x000B) || c == QChar(0x000C);
+    };
+    if (std::none_of(valor.cbegin(), valor.cend(), quebra))
+        return valor;
     // A CR LF pair is one line break: one blank, not two.
     valor.replace(QLatin1String("\r\n"), QLatin1String(" "));
     for (const QChar quebra : {QChar(u'\r'), QChar(u'\n'), QChar(0x2028), QChar(0x2029),
@@ -176,19 +183,44 @@ bool ArquivoIni::cabeEm(Codificacao codificacao) const {
     return enc.isValid() && !enc.hasError();
 }
 
-QByteArray ArquivoIni::conteudo(Codificacao codificacao) const {
+namespace {
+
+QString textoSalvo(const CSimpleIniA& ini) {
     std::string salvo;
-    if (d->ini.Save(salvo, false) < 0)
+    if (ini.Save(salvo, false) < 0)
         throw Erro(QStringLiteral("Não foi possível montar o arquivo INI."));
     QString texto = QString::fromUtf8(salvo.data(), qsizetype(salvo.size()));
     texto.replace(QLatin1String("\n"), QLatin1String("\r\n"));
-    if (codificacao == Codificacao::Utf8)
-        return kBomUtf8 + texto.toUtf8();
+    return texto;
+}
+
+// The text in Windows-1252; `coube` false when a character does not fit.
+QByteArray em1252(const QString& texto, bool& coube) {
     QStringEncoder enc(kWindows1252);
     if (!enc.isValid())
         throw Erro(QStringLiteral("Código de página Windows-1252 indisponível."));
     QByteArray bytes = enc.encode(texto);
-    if (enc.hasError()) {
+    coube = !enc.hasError();
+    return bytes;
+}
+
+} // namespace
+
+ArquivoIni::Codificacao ArquivoIni::salvaPreferindo1252(const QString& caminho) const {
+    const QString texto = textoSalvo(d->ini);
+    bool coube = false;
+    const QByteArray bytes = em1252(texto, coube);
+    gravaArquivoAtomico(caminho, coube ? bytes : kBomUtf8 + texto.toUtf8());
+    return coube ? Codificacao::Windows1252 : Codificacao::Utf8;
+}
+
+QByteArray ArquivoIni::conteudo(Codificacao codificacao) const {
+    const QString texto = textoSalvo(d->ini);
+    if (codificacao == Codificacao::Utf8)
+        return kBomUtf8 + texto.toUtf8();
+    bool coube = false;
+    QByteArray bytes = em1252(texto, coube);
+    if (!coube) {
         // Name the first character that does not fit, so the caller can tell.
         for (int i = 0; i < texto.size(); ++i) {
             const int n = texto[i].isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;

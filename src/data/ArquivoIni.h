@@ -54,6 +54,9 @@ public:
     QByteArray conteudo(Codificacao codificacao) const;
     // Writes the file atomically (gravaArquivoAtomico). Throws Erro on failure.
     void salva(const QString& caminho, Codificacao codificacao) const;
+    // Writes in Windows-1252 when every character fits it, else in UTF-8 (with
+    // its byte-order mark), so no character is lost; returns the one used.
+    Codificacao salvaPreferindo1252(const QString& caminho) const;
 
 private:
     struct Dados;

@@ -82,6 +82,17 @@ private slots:
         // A reader expecting the 8-bit code page recognises the mark.
         QCOMPARE(ArquivoIni::deBytes(b, Cod::Windows1252).valor("Destinatario", "Nome"),
                  QString("ŁUKASZ 王"));
+
+        // Preferring the code page falls back to UTF-8 only when needed.
+        QTemporaryDir dir;
+        QCOMPARE(ini.salvaPreferindo1252(dir.filePath("u.ini")), Cod::Utf8);
+        QCOMPARE(ArquivoIni::le(dir.filePath("u.ini")).valor("Destinatario", "Nome"),
+                 QString("ŁUKASZ 王"));
+        ini.grava("Destinatario", "Nome", "JOSÉ");
+        QCOMPARE(ini.salvaPreferindo1252(dir.filePath("w.ini")), Cod::Windows1252);
+        QFile f(dir.filePath("w.ini"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("Nome=JOS\xC9\r\n"));
     }
 
     // Values stay on one line whatever they hold: a line break becomes a blank,

@@ -1,0 +1,338 @@
+#include "quotes/ConclusaoOrcamento.h"
+
+#include "Erro.h"
+#include "data/ArquivoIni.h"
+#include "data/Caminhos.h"
+#include "data/MD.h"
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "db/Table.h"
+#include "shell/BaixaEEspera.h"
+#include "shell/Complementos.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+
+namespace {
+
+// The four lists in the order completion stores and describes them.
+struct Lista {
+    db::Table TMD::*tabela; // permanent table component of MD
+    const char* campo;      // description field
+    bool temQuantidade;
+    const char* contagem; // "Qtde…" section
+    const char* secao;    // item section prefix, + NumeroLanc
+    const char* nome;     // for messages
+};
+
+const Lista kListas[4] = {
+    {&TMD::TbOrcServExec, "ServicoExec", false, "QtdeServExec",
+     "ServicoExecutado=", "Serviço(s) Executado(s)"},
+    {&TMD::TbOrcMatUtil, "MaterialUtil", true, "QtdeMatUtil",
+     "MaterialUtilizado=", "Material Utilizado"},
+    {&TMD::TbOrcMatContaCli, "MaterialContaCli", true, "QtdeMatContaCli",
+     "MaterialContaCli=", "Material por Conta do Cliente"},
+    {&TMD::TbOrcServExtras, "ServicoExtra", false, "QtdeServExtra",
+     "ServicoExtra=", "Serviços Extras"},
+};
+
+const char* const kTabelasGravadas[4] = {"OrcamentoServicoExec", "OrcamentoMatUtilizado",
+                                         "OrcamentoMatContaCli", "OrcamentoServicoExtra"};
+
+QSet<int> numerosGravados(const QString& tabela, int numeroOrc) {
+    db::Query q;
+    q.setSql({QStringLiteral("SELECT NumeroLanc FROM %1 WHERE (NumeroOrc) = :Par0").arg(tabela)});
+    q.setPar0(numeroOrc);
+    q.open();
+    QSet<int> numeros;
+    for (q.first(); !q.eof(); q.next())
+        numeros.insert(q.field(0).asInteger());
+    q.close();
+    return numeros;
+}
+
+QString s(const char* texto) {
+    return QString::fromUtf8(texto);
+}
+
+QVector<db::Table*> tabelasOrcamento() {
+    return {&MD->TbOrcamento,   &MD->TbOrcMatUtil,    &MD->TbOrcServicos,
+            &MD->TbOrcServExec, &MD->TbOrcServExtras, &MD->TbOrcMatContaCli};
+}
+
+// Lets windows repaint between rows; user input waits, so no second CONCLUIR
+// can start inside this one.
+void processaPendentes() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QLocale localeNumeros() {
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l;
+}
+
+} // namespace
+
+QString formaValor(double valor) {
+    return localeNumeros().toString(valor, 'f', 2);
+}
+
+QString formaQuantidade(double quantidade) {
+    return localeNumeros().toString(quantidade, 'g', QLocale::FloatingPointShortest);
+}
+
+OrcamentoConvertido converteOrcamento(const PedidoConclusao& p) {
+    OrcamentoConvertido c;
+    // An empty date or total is a conversion error, as any other bad text:
+    // nothing is stored with a hole in it.
+    if (p.data.trimmed().isEmpty())
+        throw ErroConversao(QStringLiteral("'%1' não é uma data válida").arg(p.data));
+    c.data =
+        db::fromStored(db::FieldType::Date, db::toStored(db::FieldType::Date, 0, p.data)).toDate();
+    if (p.total.trimmed().isEmpty())
+        throw ErroConversao(QStringLiteral("'%1' não é um valor numérico válido").arg(p.total));
+    c.total = db::toStored(db::FieldType::Float, 0, p.total).toDouble();
+
+    for (int l = 0; l < 4; ++l) {
+        db::Table* t = p.listas[l];
+        if (!t)
+            throw Erro(QStringLiteral("A lista %1 não está aberta.").arg(s(kListas[l].nome)));
+        t->open();
+        QSet<int> numeros;
+        for (t->first(); !t->eof(); t->next()) {
+            ItemConcluido item;
+            item.numeroLanc = t->fieldByName(QStringLiteral("NumeroLanc")).asInteger();
+            item.descricao = t->fieldByName(QString::fromLatin1(kListas[l].campo)).asString();
+            if (kListas[l].temQuantidade)
+                item.quantidade = t->fieldByName(QStringLiteral("Quantidade")).value();
+            item.valor = t->fieldByName(QStringLiteral("Valor")).value();
+            if (numeros.contains(item.numeroLanc))
+                throw Erro(QStringLiteral("A lista \"%1\" tem mais de um item com o número %2. "
+                                          "Exclua um deles e lance-o de novo antes de concluir.")
+                               .arg(s(kListas[l].nome))
+                               .arg(item.numeroLanc));
+            numeros.insert(item.numeroLanc);
+            c.itens[l].push_back(item);
+        }
+    }
+    return c;
+}
+
+OrcamentoGravado gravaOrcamento(const PedidoConclusao& p, const OrcamentoConvertido& c) {
+    OrcamentoGravado g;
+    try {
+        db::Connection::transaction(kAliasRavelo, [&] {
+            for (db::Table* t : tabelasOrcamento())
+                t->open();
+            db::Table& orc = MD->TbOrcamento;
+            if (p.numeroOrcAtual != 0) {
+                if (!orc.locate(QStringLiteral("NumeroOrc"), p.numeroOrcAtual))
+                    throw ErroBanco(
+                        QStringLiteral("O orçamento nº %1 não existe mais.").arg(p.numeroOrcAtual));
+                orc.edit();
+            } else {
+                orc.append();
+                orc.fieldByName(QStringLiteral("CodCliente")).setInteger(p.codCliente);
+                orc.fieldByName(QStringLiteral("Nome")).setString(p.nomeCliente);
+            }
+            orc.fieldByName(QStringLiteral("DataOrc")).setDate(c.data);
+            orc.fieldByName(QStringLiteral("TotalGeral")).setFloat(c.total);
+            orc.post();
+            g.numeroOrc = orc.fieldByName(QStringLiteral("NumeroOrc")).asInteger();
+            g.codCliente = orc.fieldByName(QStringLiteral("CodCliente")).asInteger();
+
+            db::Table& serv = MD->TbOrcServicos;
+            if (serv.locate(QStringLiteral("NumeroOrc"), g.numeroOrc)) {
+                serv.edit();
+            } else {
+                serv.append();
+                serv.fieldByName(QStringLiteral("NumeroOrc")).setInteger(g.numeroOrc);
+            }
+            serv.fieldByName(QStringLiteral("CodCliente")).setInteger(g.codCliente);
+            serv.fieldByName(QStringLiteral("Servico")).setString(p.descricao);
+            serv.post();
+
+            const QStringList chave{QStringLiteral("NumeroOrc"), QStringLiteral("NumeroLanc")};
+            for (int l = 0; l < 4; ++l) {
+                db::Table& t = MD->*kListas[l].tabela;
+                // The item numbers already stored for the quote, read at once:
+                // a new item is appended without a search (a new quote has none).
+                const QSet<int> gravados =
+                    numerosGravados(QString::fromLatin1(kTabelasGravadas[l]), g.numeroOrc);
+                for (const ItemConcluido& item : c.itens[l]) {
+                    if (gravados.contains(item.numeroLanc) &&
+                        t.locate(chave, {g.numeroOrc, item.numeroLanc})) {
+                        t.edit();
+                    } else {
+                        t.append();
+                        t.fieldByName(QStringLiteral("NumeroOrc")).setInteger(g.numeroOrc);
+                        t.fieldByName(QStringLiteral("NumeroLanc")).setInteger(item.numeroLanc);
+                    }
+                    t.fieldByName(QStringLiteral("CodCliente")).setInteger(g.codCliente);
+                    t.fieldByName(QString::fromLatin1(kListas[l].campo)).setString(item.descricao);
+                    if (kListas[l].temQuantidade)
+                        t.fieldByName(QStringLiteral("Quantidade")).setValue(item.quantidade);
+                    t.fieldByName(QStringLiteral("Valor")).setValue(item.valor);
+                    t.post();
+                    processaPendentes();
+                }
+            }
+        });
+    } catch (...) {
+        // Rolled back: what the components hold of this run is gone too.
+        for (db::Table* t : tabelasOrcamento()) {
+            t->cancel();
+            t->close();
+        }
+        throw;
+    }
+    return g;
+}
+
+void descreveOrcamento(const OrcamentoGravado& g, const PedidoConclusao& p,
+                       const OrcamentoConvertido& c, db::Table& tabelaServicos) {
+    // A run that fails from here on leaves no description of another quote.
+    if (QFile::exists(caminhos::relatorioIni()) && !QFile::remove(caminhos::relatorioIni()))
+        throw Erro(QStringLiteral("Não foi possível excluir %1.").arg(caminhos::relatorioIni()));
+
+    ArquivoIni ini;
+    const QString numero = QString::number(g.numeroOrc);
+    ini.grava("Registro", "TipoVenda", "OS");
+    ini.grava("Registro", "NomeRelatorio", s("ORÇAMENTO"));
+    ini.grava("Registro", "NumeroOrc", numero);
+    ini.grava("Registro", "TituloRelatorio", s("Orçamento"));
+
+    // Queries of this step's own: the client registry, open beside the wizard,
+    // keeps showing its client in MD's address and contact queries.
+    ini.grava("Destinatario", "Nome", p.nomeCliente);
+    db::Query enderecos;
+    enderecos.setSql({QStringLiteral("SELECT * FROM CadClientesEnd WHERE (CodCliente) = :Par0")});
+    enderecos.setPar0(g.codCliente);
+    enderecos.open();
+    if (!enderecos.isEmpty()) {
+        enderecos.first();
+        for (const char* campo :
+             {"Endereco", "Numero", "Complemento", "Bairro", "Cep", "Cidade", "UF"})
+            ini.grava("Destinatario", campo,
+                      enderecos.fieldByName(QString::fromLatin1(campo)).asString());
+    }
+    enderecos.close();
+
+    db::Query contatos;
+    contatos.setSql({QStringLiteral("SELECT * FROM CadClientesFone WHERE (CodCliente) = :Par0")});
+    contatos.setPar0(g.codCliente);
+    contatos.open();
+    int i = 0;
+    QVector<std::array<QString, 3>> fones;
+    for (contatos.first(); !contatos.eof(); contatos.next())
+        fones.push_back({contatos.fieldByName(QStringLiteral("DDD")).asString(),
+                         contatos.fieldByName(QStringLiteral("Fone")).asString(),
+                         contatos.fieldByName(QStringLiteral("Email")).asString()});
+    contatos.close();
+    if (!fones.isEmpty())
+        ini.grava("QtdeTelefones", "NumeroTelefones", QString::number(fones.size()));
+    for (const auto& f : fones) {
+        const QString secao = QStringLiteral("Destinatario=%1").arg(++i);
+        ini.grava(secao, "DDD", f[0]);
+        ini.grava(secao, "Fone", f[1]);
+        ini.grava(secao, "Email", f[2]);
+    }
+
+    // "Servicos.tmp": made anew, one row with the whole description.
+    tabelaServicos.close();
+    tabelaServicos.setFreeTablePath(caminhos::servicosTmp());
+    if (tabelaServicos.exists())
+        tabelaServicos.deleteTable();
+    {
+        db::Table criacao;
+        criacao.setFreeTablePath(caminhos::servicosTmp());
+        criacao.createTable({{QStringLiteral("Servico"), db::FieldType::Text, 0}});
+    }
+    tabelaServicos.open();
+    tabelaServicos.append();
+    tabelaServicos.fieldByName(QStringLiteral("Servico")).setString(p.descricao);
+    tabelaServicos.post();
+
+    ini.grava("PDF_Servicos", "GerarPDF", "S");
+    ini.grava("PDF_Servicos", "Caminho", caminhos::pdfOrcamento(g.numeroOrc));
+    bool temItens = false;
+    for (int l = 0; l < 4; ++l) {
+        const Lista& def = kListas[l];
+        if (c.itens[l].isEmpty())
+            continue;
+        temItens = true;
+        ini.grava(def.contagem, "NumeroItens", QString::number(c.itens[l].size()));
+        for (const ItemConcluido& item : c.itens[l]) {
+            const QString secao = QString::fromLatin1(def.secao) + QString::number(item.numeroLanc);
+            ini.grava(secao, "NumeroLanc", QString::number(item.numeroLanc));
+            ini.grava(secao, def.campo, item.descricao);
+            if (def.temQuantidade)
+                ini.grava(secao, "Quantidade", formaQuantidade(item.quantidade.toDouble()));
+            ini.grava(secao, "Valor", formaValor(item.valor.toDouble()));
+        }
+    }
+    ini.grava("Totalizacao", "TotalGeral", formaValor(c.total));
+    ini.grava("PDF_Complemento", "GerarPDF", temItens ? "S" : "N");
+    if (temItens)
+        ini.grava("PDF_Complemento", "Caminho", caminhos::pdfComplemento(g.numeroOrc));
+
+    ini.salvaPreferindo1252(caminhos::relatorioIni());
+}
+
+void apagaPdfsOrcamento(int numeroOrc) {
+    for (const QString& pdf :
+         {caminhos::pdfOrcamento(numeroOrc), caminhos::pdfComplemento(numeroOrc)}) {
+        QFile f(pdf);
+        if (f.exists() && !f.remove())
+            throw Erro(QStringLiteral("Não foi possível excluir o PDF anterior %1: %2")
+                           .arg(pdf, f.errorString()));
+    }
+}
+
+QString ResultadoConclusao::anexos() const {
+    return pdfComplemento.isEmpty() ? pdfOrcamento
+                                    : pdfOrcamento + QLatin1Char(';') + pdfComplemento;
+}
+
+ResultadoConclusao concluiOrcamento(const PedidoConclusao& p, db::Table& tabelaServicos,
+                                    const ComEspera& comEspera) {
+    const OrcamentoConvertido c = converteOrcamento(p);
+    const OrcamentoGravado g = gravaOrcamento(p, c);
+    descreveOrcamento(g, p, c, tabelaServicos);
+    apagaPdfsOrcamento(g.numeroOrc);
+
+    if (!QFileInfo::exists(arquivoComplemento(Complemento::Orcamento))) {
+        const auto baixa = [] {
+            BaixaComplemento(Complemento::Orcamento);
+            Finalizado = false;
+        };
+        if (comEspera)
+            comEspera(baixa);
+        else
+            baixa();
+    }
+    ExecutaComplemento(Complemento::Orcamento);
+
+    ResultadoConclusao r;
+    r.numeroOrc = g.numeroOrc;
+    r.pdfOrcamento = caminhos::pdfOrcamento(g.numeroOrc);
+    r.pdfGerado = QFileInfo::exists(r.pdfOrcamento);
+    if (!r.pdfGerado)
+        return r;
+    if (QFileInfo::exists(caminhos::pdfComplemento(g.numeroOrc)))
+        r.pdfComplemento = caminhos::pdfComplemento(g.numeroOrc);
+    r.assunto = s("Orçamento");
+    r.corpo = QStringList{QStringLiteral("Prezado cliente ") + p.nomeCliente + QLatin1Char(','),
+                          QString(),
+                          s("Em anexo está o orçamento em formato PDF n° ") +
+                              QString::number(g.numeroOrc) + s(" para sua avaliação"),
+                          QString(),
+                          s("Obrigado,"),
+                          QString(),
+                          s("Ravelo Móveis e Decorações")};
+    return r;
+}

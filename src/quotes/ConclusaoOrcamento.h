@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <array>
+#include <functional>
+
+namespace db {
+class Table;
+}
+
+// Completion of a quote ("CONCLUIR"): the stored rows, the report description
+// for the report generator, its run, and what the send window is filled with.
+// Plain code over the data module's tables; the quote wizard supplies its
+// fields and its working tables.
+
+// What the wizard hands over.
+struct PedidoConclusao {
+    int numeroOrcAtual = 0; // 0 for a new quote
+    int codCliente = 0;     // the chosen client
+    QString nomeCliente;
+    QString data;      // text of MaskEdit1, dd/MM/yyyy
+    QString total;     // text of Edit2
+    QString descricao; // whole text of Memo1
+    // The working tables Table2 … Table5 (executed services, materials used,
+    // materials on the client's account, extra services), open.
+    std::array<db::Table*, 4> listas{};
+};
+
+// One working row, its values already typed.
+struct ItemConcluido {
+    int numeroLanc = 0;
+    QString descricao;
+    QVariant quantidade; // null for lists without one
+    QVariant valor;
+};
+
+// Every value of the request converted, ready to store.
+struct OrcamentoConvertido {
+    QDate data;
+    double total = 0;
+    std::array<QVector<ItemConcluido>, 4> itens;
+};
+
+// Converts the date and the total as the fields would, and reads the working
+// rows first to last. Throws ErroConversao for an empty or unconvertible date
+// or total, and Erro when two rows of one list carry the same item number.
+OrcamentoConvertido converteOrcamento(const PedidoConclusao& p);
+
+struct OrcamentoGravado {
+    int numeroOrc = 0;
+    int codCliente = 0; // the stored quote's client
+};
+
+// Stores the header, the description and the items through MD's tables, in
+// one transaction: all of it or nothing. A stored quote (numeroOrcAtual ≠ 0)
+// is updated in place; items whose numbers left the lists stay stored. Every
+// row carries the quote's client in CodCliente.
+OrcamentoGravado gravaOrcamento(const PedidoConclusao& p, const OrcamentoConvertido& c);
+
+// Writes "Relatorio.ini" (in Windows-1252, or in UTF-8 with a byte-order mark
+// when a text holds a character that code page lacks) and "Servicos.tmp"
+// through `tabelaServicos` (the wizard's Table6), which is left open.
+void descreveOrcamento(const OrcamentoGravado& g, const PedidoConclusao& p,
+                       const OrcamentoConvertido& c, db::Table& tabelaServicos);
+
+// The quote's value forms in the description: money with the "0.00" pattern and
+// quantities as the shortest decimal text, both with the system's separator.
+QString formaValor(double valor);
+QString formaQuantidade(double quantidade);
+
+// Deletes the quote's PDFs from an earlier run. Throws Erro when one stays.
+void apagaPdfsOrcamento(int numeroOrc);
+
+struct ResultadoConclusao {
+    int numeroOrc = 0;
+    bool pdfGerado = false; // the quote PDF exists: the send window opens
+    QString pdfOrcamento;   // full path
+    QString pdfComplemento; // full path, empty when the generator made none
+    QString anexos() const; // "Anexar:": quote PDF, then ";" and the complement
+    QStringList corpo;      // the seven lines of the message body
+    QString assunto;        // "Orçamento"
+};
+
+// Runs a long step under the wait-message window (the caller's), or plainly.
+using ComEspera = std::function<void(const std::function<void()>&)>;
+
+// The whole of CONCLUIR: converts, stores, describes, deletes the old PDFs,
+// fetches the report generator when missing (under `comEspera`), runs it after
+// its digest check and waits, then tells what the send window needs. Errors of
+// conversion, storing or describing are thrown before the generator runs; a
+// generator missing, refused or ending without a PDF gives pdfGerado false.
+ResultadoConclusao concluiOrcamento(const PedidoConclusao& p, db::Table& tabelaServicos,
+                                    const ComEspera& comEspera = {});

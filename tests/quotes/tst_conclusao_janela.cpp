@@ -1,0 +1,71 @@
+// CONCLUIR in the running wizard with the real report generator: the send
+// window opens filled for mailing the quote to the client.
+#include "CenarioOrcamentos.h"
+#include "Principal.h"
+
+#include "data/Caminhos.h"
+#include "db/Connection.h"
+#include "email/TEnviarEmailForm1.h"
+#include "shell/Complementos.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+class TesteConclusaoJanela : public QObject {
+    Q_OBJECT
+private slots:
+    void concluirAbreEnvio() {
+        CenarioOrcamentos c;
+        QVERIFY(c.ok);
+        qputenv("RAVELO_CONFIG", c.amb.arquivoConfiguracao().toUtf8());
+        for (const QString& p : caminhos::pastasRaiz())
+            QDir().mkpath(p);
+        const QString gerador = arquivoComplemento(Complemento::Orcamento);
+        QVERIFY(QFile::copy(RAVELO_GERADOR, gerador));
+        c.amb.define("Digest/OrcamentoRavelo", digestSha256(gerador));
+        const int cod = CenarioOrcamentos::cliente(QStringLiteral("JOÃO DA CONCEIÇÃO"));
+        QSqlQuery q(db::Connection::database(kAliasRavelo));
+        q.prepare("INSERT INTO CadClientesFone (CodCliente, DDD, Fone, Email) VALUES (?, '11', "
+                  "'3284-1190', 'joao@exemplo.com.br')");
+        q.addBindValue(cod);
+        QVERIFY(q.exec());
+
+        TOrcamentosForm1* f = c.escolhe(QStringLiteral("JO"));
+        QCOMPARE(f->CodClienteAtual, cod);
+        QTest::keyClicks(f->Memo1, "montagem de armario");
+        CenarioOrcamentos::digita(f->Edit2, "150");
+        CenarioOrcamentos::vaiPara(f, 2);
+        CenarioOrcamentos::digita(f->Edit3, "instalacao");
+        CenarioOrcamentos::digita(f->Edit4, "150");
+        QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+        CenarioOrcamentos::vaiPara(f, 5);
+        QVERIFY(f->SpeedButton3->isEnabled());
+        QTest::mouseClick(f->SpeedButton3, Qt::LeftButton);
+
+        QVERIFY(EnviarEmailForm1);
+        QCOMPARE(f->NumeroOrcAtual, 1);
+        QCOMPARE(f->PaginaAtual, 5);
+        QCOMPARE(EnviarEmailForm1->ComboBox2->currentText(), QString("joao@exemplo.com.br"));
+        QCOMPARE(EnviarEmailForm1->ComboBox3->currentText(), QString());
+        QCOMPARE(EnviarEmailForm1->Edit1->text(), QString("Orçamento"));
+        QCOMPARE(EnviarEmailForm1->Edit2->text(),
+                 caminhos::pdfOrcamento(1) + ";" + caminhos::pdfComplemento(1));
+        QCOMPARE(EnviarEmailForm1->Memo1->toPlainText(),
+                 QString("Prezado cliente JOÃO DA CONCEIÇÃO,\n\nEm anexo está o orçamento em "
+                         "formato PDF n° 1 para sua avaliação\n\nObrigado,\n\nRavelo Móveis e "
+                         "Decorações"));
+        QVERIFY(QFileInfo::exists(caminhos::pdfOrcamento(1)));
+        QVERIFY(c.roteiro.caixas.isEmpty());
+
+        // Closing the send window returns the wizard to its search page.
+        EnviarEmailForm1->fecha();
+        CenarioOrcamentos::fechadas();
+        QVERIFY(!EnviarEmailForm1);
+        QCOMPARE(f->PaginaAtual, 0);
+    }
+};
+
+RAVELO_TEST_MAIN(TesteConclusaoJanela)
+#include "tst_conclusao_janela.moc"

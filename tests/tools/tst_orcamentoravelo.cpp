@@ -1,0 +1,341 @@
+// The report generator on its own: real description files in a temporary data
+// root, the real program, its PDFs read back with poppler's tools.
+#include "Ambiente.h"
+#include "Principal.h"
+
+#include "data/ArquivoIni.h"
+#include "data/Caminhos.h"
+#include "db/Connection.h"
+#include "db/Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+struct Item {
+    int numero;
+    QString descricao;
+    QString quantidade; // empty for lists without one
+    QString valor;
+};
+
+struct Lista {
+    QString contagem, secao, campo;
+    QVector<Item> itens;
+};
+
+// A description as completion writes it.
+struct Descricao {
+    int numero = 42;
+    QString nome = QStringLiteral("JOÃO DA CONCEIÇÃO ÁVILA");
+    bool endereco = true;
+    int contatos = 2;
+    QVector<Lista> listas{{"QtdeServExec", "ServicoExecutado=", "ServicoExec", {}},
+                          {"QtdeMatUtil", "MaterialUtilizado=", "MaterialUtil", {}},
+                          {"QtdeMatContaCli", "MaterialContaCli=", "MaterialContaCli", {}},
+                          {"QtdeServExtra", "ServicoExtra=", "ServicoExtra", {}}};
+    QString total = QStringLiteral("1234,56");
+    QString servicos = QStringLiteral("MONTAGEM DE ARMÁRIO PLANEJADO\nPINTURA DA SALA");
+    ArquivoIni::Codificacao codificacao = ArquivoIni::Codificacao::Windows1252;
+
+    ArquivoIni ini() const {
+        ArquivoIni i;
+        i.grava("Registro", "TipoVenda", "OS");
+        i.grava("Registro", "NomeRelatorio", "ORÇAMENTO");
+        i.grava("Registro", "NumeroOrc", QString::number(numero));
+        i.grava("Registro", "TituloRelatorio", "Orçamento");
+        i.grava("Destinatario", "Nome", nome);
+        if (endereco) {
+            i.grava("Destinatario", "Endereco", "RUA DAS ACÁCIAS");
+            i.grava("Destinatario", "Numero", "120");
+            i.grava("Destinatario", "Complemento", "APTO 3");
+            i.grava("Destinatario", "Bairro", "JARDIM SÃO PAULO");
+            i.grava("Destinatario", "Cep", "02045000");
+            i.grava("Destinatario", "Cidade", "SÃO PAULO");
+            i.grava("Destinatario", "UF", "SP");
+        }
+        if (contatos > 0)
+            i.grava("QtdeTelefones", "NumeroTelefones", QString::number(contatos));
+        for (int c = 1; c <= contatos; ++c) {
+            const QString s = QStringLiteral("Destinatario=%1").arg(c);
+            i.grava(s, "DDD", "11");
+            i.grava(s, "Fone", QStringLiteral("9876-000%1").arg(c));
+            i.grava(s, "Email", QStringLiteral("contato%1@exemplo.com.br").arg(c));
+        }
+        i.grava("PDF_Servicos", "GerarPDF", "S");
+        i.grava("PDF_Servicos", "Caminho", caminhos::pdfOrcamento(numero));
+        bool algum = false;
+        for (const Lista& l : listas) {
+            if (l.itens.isEmpty())
+                continue;
+            algum = true;
+            i.grava(l.contagem, "NumeroItens", QString::number(l.itens.size()));
+            for (const Item& it : l.itens) {
+                const QString s = l.secao + QString::number(it.numero);
+                i.grava(s, "NumeroLanc", QString::number(it.numero));
+                i.grava(s, l.campo, it.descricao);
+                if (!it.quantidade.isEmpty())
+                    i.grava(s, "Quantidade", it.quantidade);
+                i.grava(s, "Valor", it.valor);
+            }
+        }
+        i.grava("Totalizacao", "TotalGeral", total);
+        i.grava("PDF_Complemento", "GerarPDF", algum ? "S" : "N");
+        if (algum)
+            i.grava("PDF_Complemento", "Caminho", caminhos::pdfComplemento(numero));
+        return i;
+    }
+
+    void grava() const {
+        QDir().mkpath(caminhos::tmp());
+        QDir().mkpath(caminhos::pdf());
+        ini().salva(caminhos::relatorioIni(), codificacao);
+        gravaServicos(servicos);
+    }
+
+    static void gravaServicos(const QString& texto) {
+        db::Table t;
+        t.setFreeTablePath(caminhos::servicosTmp());
+        t.deleteTable();
+        t.createTable({{"Servico", db::FieldType::Text, 0}});
+        t.open();
+        t.append();
+        t.fieldByName("Servico").setString(texto);
+        t.post();
+        t.close();
+        db::Connection::closeFreeTable(caminhos::servicosTmp());
+    }
+};
+
+struct Execucao {
+    int codigo = -1;
+    QString erro;
+};
+
+Execucao executa(const Ambiente& amb) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RAVELO_CONFIG", amb.arquivoConfiguracao());
+    p.setProcessEnvironment(env);
+    p.start(RAVELO_GERADOR, {});
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString saidaDe(const QString& programa, const QStringList& args) {
+    QProcess p;
+    p.start(programa, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList arquivosPdf() {
+    QStringList l = QDir(caminhos::pdf()).entryList(QDir::Files | QDir::Hidden);
+    l.sort();
+    return l;
+}
+
+QString texto(const QString& pdf) {
+    return saidaDe("pdftotext", {"-layout", pdf, "-"});
+}
+
+int paginas(const QString& pdf) {
+    const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(saidaDe("pdfinfo", {pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+class TesteOrcamentoRavelo : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        m_amb = std::make_unique<Ambiente>();
+        qputenv("RAVELO_CONFIG", m_amb->arquivoConfiguracao().toUtf8());
+    }
+    void cleanup() { m_amb.reset(); }
+
+    // Both documents: client with accents, address and contacts, every item,
+    // the total in pt_BR money, page numbers; A4 with embedded fonts.
+    void documentosCompletos() {
+        Descricao d;
+        d.listas[0].itens = {{1, "INSTALAÇÃO DE PRATELEIRAS", "", "150,00"},
+                             {3, "MONTAGEM DE GUARDA-ROUPA", "", "480,50"}};
+        d.listas[1].itens = {{1, "PARAFUSO 4X40", "2,5", "12,00"}};
+        d.listas[2].itens = {{2, "TINTA ACRÍLICA BRANCA", "3", "1234,00"}};
+        d.listas[3].itens = {{1, "FRETE", "", "80,00"}};
+        d.grava();
+        const Execucao e = executa(*m_amb);
+        QVERIFY2(e.codigo == 0, qPrintable(e.erro));
+
+        const QString orc = texto(caminhos::pdfOrcamento(42));
+        for (const char* s :
+             {"Ravelo Móveis e Decorações", "ORÇAMENTO", "Nº 42", "JOÃO DA CONCEIÇÃO ÁVILA",
+              "RUA DAS ACÁCIAS, 120", "JARDIM SÃO PAULO", "SÃO PAULO/SP", "CEP 02045-000",
+              "(11) 9876-0001", "(11) 9876-0002", "contato1@exemplo.com.br",
+              "contato2@exemplo.com.br", "MONTAGEM DE ARMÁRIO PLANEJADO", "PINTURA DA SALA",
+              "R$ 1.234,56", "Página 1 de 1"})
+            QVERIFY2(orc.contains(QString::fromUtf8(s)), s);
+
+        const QString comp = texto(caminhos::pdfComplemento(42));
+        for (const char* s :
+             {"Serviços Executados", "INSTALAÇÃO DE PRATELEIRAS", "MONTAGEM DE GUARDA-ROUPA",
+              "R$ 480,50", "Materiais Utilizados", "PARAFUSO 4X40", "2,5",
+              "Materiais por Conta do Cliente", "TINTA ACRÍLICA BRANCA", "R$ 1.234,00",
+              "Serviços Extras", "FRETE", "R$ 80,00", "Página 1 de 1"})
+            QVERIFY2(comp.contains(QString::fromUtf8(s)), s);
+
+        const QString info = saidaDe("pdfinfo", {caminhos::pdfOrcamento(42)});
+        QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12]")),
+                 qPrintable(info));
+        // Every font embedded (the "emb" column of pdffonts says yes).
+        const QStringList fontes = saidaDe("pdffonts", {caminhos::pdfOrcamento(42)})
+                                       .split('\n', Qt::SkipEmptyParts)
+                                       .mid(2);
+        QVERIFY(!fontes.isEmpty());
+        for (const QString& f : fontes)
+            QVERIFY2(
+                f.contains(QRegularExpression("\\byes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$")),
+                qPrintable(f));
+        QCOMPARE(arquivosPdf(), (QStringList{"OrcamentoComplemento_42.pdf", "Orcamento_42.pdf"}));
+    }
+
+    // No items: only the quote PDF; a client without address or contacts.
+    void semItensSemContatos() {
+        Descricao d;
+        d.endereco = false;
+        d.contatos = 0;
+        d.grava();
+        const Execucao e = executa(*m_amb);
+        QVERIFY2(e.codigo == 0, qPrintable(e.erro));
+        QCOMPARE(arquivosPdf(), QStringList{"Orcamento_42.pdf"});
+        const QString orc = texto(caminhos::pdfOrcamento(42));
+        QVERIFY(orc.contains(QString::fromUtf8("JOÃO DA CONCEIÇÃO ÁVILA")));
+        QVERIFY(!orc.contains("Telefone"));
+        QVERIFY(!orc.contains("CEP"));
+    }
+
+    // 300 items across pages: every one present, the table header on every
+    // page, pages numbered to the end; a long description flows over pages.
+    void muitosItensEPaginas() {
+        Descricao d;
+        for (int i = 1; i <= 300; ++i)
+            d.listas[1].itens.push_back(
+                {i, QStringLiteral("MATERIAL NÚMERO %1 COM DESCRIÇÃO").arg(i, 3, 10, QChar('0')),
+                 "1", "10,00"});
+        QStringList linhas;
+        for (int i = 1; i <= 150; ++i)
+            linhas << QStringLiteral("LINHA %1 DA DESCRIÇÃO DOS SERVIÇOS, COM TEXTO BASTANTE "
+                                     "LONGO PARA QUEBRAR NA LARGURA DA PÁGINA E CONTINUAR")
+                          .arg(i, 3, 10, QChar('0'));
+        d.servicos = linhas.join('\n');
+        d.grava();
+        const Execucao e = executa(*m_amb);
+        QVERIFY2(e.codigo == 0, qPrintable(e.erro));
+
+        const QString comp = texto(caminhos::pdfComplemento(42));
+        const int n = paginas(caminhos::pdfComplemento(42));
+        // 300 one-line rows of about 7.5 mm on some 240 mm of page.
+        QVERIFY2(n >= 8 && n <= 12, qPrintable(QString::number(n)));
+        for (int i = 1; i <= 300; ++i)
+            QVERIFY(comp.contains(QStringLiteral("MATERIAL NÚMERO %1").arg(i, 3, 10, QChar('0'))));
+        QCOMPARE(comp.count("Material utilizado"), n);
+        QVERIFY(comp.contains(QStringLiteral("Página %1 de %1").arg(n)));
+
+        const QString orc = texto(caminhos::pdfOrcamento(42));
+        const int m = paginas(caminhos::pdfOrcamento(42));
+        QVERIFY(m >= 3);
+        QVERIFY(orc.contains("LINHA 001"));
+        QVERIFY(orc.contains("LINHA 150"));
+        QVERIFY(orc.contains(QStringLiteral("Página %1 de %1").arg(m)));
+    }
+
+    // Failures: non-zero exit, one line naming the reason, no PDF and no
+    // temporary file left in the PDF folder.
+    void falhas_data() {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("INI mal formado") << 0 << "INI válido";
+        QTest::newRow("sem Relatorio.ini") << 1 << "Relatorio.ini";
+        QTest::newRow("sem Servicos.tmp") << 2 << "Servicos.tmp";
+        QTest::newRow("falta o total") << 3 << "TotalGeral";
+        QTest::newRow("valor que nao converte") << 4 << "Valor";
+        QTest::newRow("contagem errada") << 5 << "[QtdeServExec] declara 2";
+        QTest::newRow("caminho fora da pasta PDF") << 6 << "pasta";
+        QTest::newRow("pasta PDF impossivel") << 7 << "gravar";
+    }
+    void falhas() {
+        QFETCH(int, caso);
+        QFETCH(QString, motivo);
+        Descricao d;
+        d.listas[0].itens = {{1, "ITEM", "", "10,00"}};
+        d.grava();
+        ArquivoIni ini = d.ini();
+        QByteArray bytes = ini.conteudo(ArquivoIni::Codificacao::Windows1252);
+        switch (caso) {
+        case 0:
+            bytes.replace("[Totalizacao]", "Totalizacao sem colchete");
+            break;
+        case 1:
+            QFile::remove(caminhos::relatorioIni());
+            break;
+        case 2:
+            QFile::remove(caminhos::servicosTmp());
+            break;
+        case 3:
+            ini.removeChave("Totalizacao", "TotalGeral");
+            break;
+        case 4:
+            ini.grava("ServicoExecutado=1", "Valor", "dez reais");
+            break;
+        case 5:
+            ini.grava("QtdeServExec", "NumeroItens", "2");
+            break;
+        case 6:
+            ini.grava("PDF_Servicos", "Caminho", m_amb->pasta() + "/fora.pdf");
+            break;
+        case 7:
+            QDir(caminhos::pdf()).removeRecursively();
+            QFile f(caminhos::pdf());
+            QVERIFY(f.open(QIODevice::WriteOnly)); // a file where the folder should be
+            break;
+        }
+        if (caso >= 3 && caso <= 6)
+            bytes = ini.conteudo(ArquivoIni::Codificacao::Windows1252);
+        if (caso != 1 && caso != 2 && caso != 7) {
+            QFile f(caminhos::relatorioIni());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const Execucao e = executa(*m_amb);
+        QVERIFY2(e.codigo != 0 && e.codigo != -1, qPrintable(e.erro));
+        QVERIFY2(e.erro.startsWith("OrcamentoRavelo: ") && e.erro.count('\n') == 1,
+                 qPrintable(e.erro));
+        QVERIFY2(e.erro.contains(motivo), qPrintable(e.erro));
+        if (QFileInfo(caminhos::pdf()).isDir())
+            QCOMPARE(arquivosPdf(), QStringList());
+        QVERIFY(!QFileInfo::exists(m_amb->pasta() + "/fora.pdf"));
+    }
+
+    // A description written in UTF-8 (a name the code page lacks) reads the same.
+    void descricaoUtf8() {
+        Descricao d;
+        d.nome = QStringLiteral("ŁUKASZ NOWAK");
+        d.codificacao = ArquivoIni::Codificacao::Utf8;
+        d.grava();
+        const Execucao e = executa(*m_amb);
+        QVERIFY2(e.codigo == 0, qPrintable(e.erro));
+        QVERIFY(texto(caminhos::pdfOrcamento(42)).contains(QStringLiteral("ŁUKASZ NOWAK")));
+    }
+
+private:
+    std::unique_ptr<Ambiente> m_amb;
+};
+
+RAVELO_TEST_MAIN(TesteOrcamentoRavelo)
+#include "tst_orcamentoravelo.moc"

@@ -1,0 +1,83 @@
+// Report generator: turns the quote described in the data root's
+// TMP/Relatorio.ini and TMP/Servicos.tmp into the quote PDF and, when asked
+// for, the complement PDF. No arguments. Exits 0 on success; on any failure
+// exits 1 with a one-line reason on standard error and leaves no partial PDF.
+#include "DescricaoOrcamento.h"
+#include "DocumentoPdf.h"
+
+#include "Erro.h"
+#include "data/Caminhos.h"
+#include "data/Configuracao.h"
+#include "data/MD.h"
+#include "db/Connection.h"
+#include "db/Query.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+
+// The quote's date lives in the database, not in the description; a
+// document without it is still a document.
+QDate dataDoOrcamento(int numero) {
+    if (!QFileInfo::exists(db::Connection::databaseFile(configuracao::pastaBanco())))
+        return {};
+    try {
+        abreBancoRavelo();
+        db::Query q;
+        q.setSql({QStringLiteral("SELECT * FROM Orcamento WHERE (NumeroOrc) = :Par0")});
+        q.setPar0(numero);
+        q.open();
+        const QDate data =
+            q.isEmpty() ? QDate() : q.fieldByName(QStringLiteral("DataOrc")).asDate();
+        q.close();
+        return data;
+    } catch (const Erro&) {
+        return {};
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Standard error carries the one-line reason of a failure and nothing else.
+    qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext&, const QString& msg) {
+        if (tipo == QtFatalMsg)
+            QTextStream(stderr) << "OrcamentoRavelo: " << msg.simplified() << "\n";
+    });
+    // Nothing is shown: draw without a display, whatever the desktop is.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTextStream err(stderr);
+    try {
+        DescricaoOrcamento d = leDescricao(caminhos::relatorioIni(), caminhos::servicosTmp());
+        d.data = dataDoOrcamento(d.numero);
+        QSaveFile orcamento(d.caminhoPdf);
+        QSaveFile complemento(d.caminhoComplemento);
+        const QByteArray bytes = pdfOrcamento(d);
+        const QByteArray bytesComplemento = d.geraComplemento ? pdfComplemento(d) : QByteArray();
+        auto abre = [](QSaveFile& f, const QByteArray& b) {
+            if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size())
+                throw Erro(QStringLiteral("não foi possível gravar %1: %2")
+                               .arg(f.fileName(), f.errorString()));
+        };
+        abre(orcamento, bytes);
+        if (d.geraComplemento)
+            abre(complemento, bytesComplemento);
+        // The quote PDF is what the application waits for: it comes last.
+        if (d.geraComplemento && !complemento.commit())
+            throw Erro(QStringLiteral("não foi possível gravar %1: %2")
+                           .arg(complemento.fileName(), complemento.errorString()));
+        if (!orcamento.commit())
+            throw Erro(QStringLiteral("não foi possível gravar %1: %2")
+                           .arg(orcamento.fileName(), orcamento.errorString()));
+        return 0;
+    } catch (const Erro& e) {
+        err << "OrcamentoRavelo: " << e.mensagem().simplified() << "\n";
+    } catch (const std::exception& e) {
+        err << "OrcamentoRavelo: " << QString::fromLocal8Bit(e.what()).simplified() << "\n";
+    }
+    return 1;
+}
