@@ -480,7 +480,7 @@ void TOrcamentosForm1::atualizaBotoesPesquisa() {
     if (q.active() && q.scanning()) {
         // Asking isEmpty() now would read the rest of the scan at once and
         // block the window: look only at the rows found so far.
-        QVector<db::Row> linhas;
+        QVector<db::DataSet::Row> linhas;
         bool completas = false;
         achou = q.leadingRows(linhas, completas) && !linhas.isEmpty();
     } else {

@@ -1,12 +1,11 @@
 // The quote wizard: search, page flow, buttons, numeric boxes, item lists and
 // the working tables on disk, driven through its real widgets.
-#include "db/DataSet.h"
 #include "CenarioOrcamentos.h"
 #include "Principal.h"
+#include "db/DataSet.h"
 
 #include "Erro.h"
 
-#include <QScopeGuard>
 #include <QClipboard>
 #include <QDate>
 #include <QDir>
@@ -14,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStatusBar>
 
 namespace {
