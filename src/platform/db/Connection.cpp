@@ -1,6 +1,8 @@
 #include "db/Connection.h"
 
+#include "ArquivosPrivados.h"
 #include "Erro.h"
+#include "db/ErroSqlite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +40,7 @@ sqlite3* handleOf(const QString& name) {
 void pragma(QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw ErroBanco(q.lastError().text());
+        throw erroSqlite(q);
 }
 
 QSqlDatabase openFile(const QString& name, const QString& file) {
@@ -46,13 +48,47 @@ QSqlDatabase openFile(const QString& name, const QString& file) {
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
+        const ErroBanco e = erroSqlite(db.lastError(), file);
         const QString why = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
+        if (e.causa() != ErroBanco::Causa::Outra)
+            throw e;
         throw ErroBanco(
             QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(file, why));
     }
     return db;
+}
+
+// A new database file is made whole under a temporary name and then put in
+// place, so an interrupted creation never leaves an empty file at the
+// database's path (an empty file there is refused as unusable). The file is
+// owner-only; the engine gives its journal files the same permissions.
+void createDatabaseFile(const QString& file) {
+    const QString temp = file + QStringLiteral(".criando");
+    for (const char* companion : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(temp + QLatin1String(companion)); // left by an interrupted creation
+    const QString why = criaArquivoPrivado(temp);
+    if (!why.isEmpty())
+        throw ErroBanco(
+            QStringLiteral("Não foi possível criar o banco de dados %1: %2").arg(file, why));
+    const QString name = QStringLiteral("criando:") + file;
+    try {
+        QSqlDatabase db = openFile(name, temp);
+        pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        pragma(db, QStringLiteral("CREATE TABLE IF NOT EXISTS VersaoEsquema "
+                                  "(Versao INTEGER NOT NULL PRIMARY KEY)"));
+        db.close();
+    } catch (const ErroBanco& e) {
+        QSqlDatabase::removeDatabase(name);
+        QFile::remove(temp);
+        throw ErroBanco(QString(e.mensagem()).replace(temp, file), e.causa());
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!QFile::rename(temp, file)) {
+        QFile::remove(temp);
+        throw ErroBanco(QStringLiteral("Não foi possível criar o banco de dados %1.").arg(file));
+    }
 }
 
 void dropConnection(const QString& name) {
@@ -75,21 +111,52 @@ void Connection::openAlias(const QString& alias, const QString& folder,
     if (isOpen(alias))
         closeAlias(alias);
     const QString file = databaseFile(folder);
-    if (!QDir().mkpath(folder))
+    if (!criaPastaPrivada(folder))
         throw ErroBanco(
             QStringLiteral("Não foi possível criar a pasta do banco de dados %1.").arg(folder));
     const QFileInfo info(file);
-    if (info.exists() && (!info.isFile() || !info.isReadable() || !info.isWritable()))
+    // The engine writes its journal files beside the database: a folder that
+    // cannot be written is reported as such, not blamed on the file.
+    if (!QFileInfo(folder).isWritable())
+        throw ErroBanco(QStringLiteral("O banco de dados %1 não pode ser usado: a pasta %2 é "
+                                       "somente leitura.")
+                            .arg(file, QDir::toNativeSeparators(folder)),
+                        ErroBanco::Causa::SomenteLeitura);
+    if (info.exists() && !info.isFile())
         throw ErroBanco(
-            QStringLiteral("O banco de dados %1 não pode ser lido e gravado.").arg(file));
+            QStringLiteral("O banco de dados %1 não é um arquivo utilizável.").arg(file));
+    if (info.exists() && !info.isReadable())
+        throw ErroBanco(
+            QStringLiteral("Não foi possível abrir o banco de dados %1: sem acesso ao arquivo.")
+                .arg(file),
+            ErroBanco::Causa::SemAcesso);
+    if (info.exists() && !info.isWritable())
+        throw ErroBanco(
+            QStringLiteral("O banco de dados %1 não pode ser gravado: o arquivo é somente leitura.")
+                .arg(file),
+            ErroBanco::Causa::SomenteLeitura);
+    // The engine would take an empty file for a new database: the user would
+    // see no clients and no warning.
+    if (info.exists() && info.size() == 0)
+        throw ErroBanco(QStringLiteral("O arquivo %1 está vazio (0 bytes) e não é um banco de "
+                                       "dados utilizável. Ele foi mantido como está; restaure a "
+                                       "última cópia de segurança.")
+                            .arg(file),
+                        ErroBanco::Causa::Danificado);
+    if (!info.exists())
+        createDatabaseFile(file);
 
     QSqlDatabase db = openFile(alias, file);
     try {
         // Reading the schema fails at once on a file that is not a database.
         QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
+        if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+            const ErroBanco e = erroSqlite(probe);
+            if (e.causa() != ErroBanco::Causa::Outra)
+                throw e;
             throw ErroBanco(QStringLiteral("O arquivo %1 não é um banco de dados utilizável: %2")
                                 .arg(file, probe.lastError().text()));
+        }
         probe.finish();
         pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         pragma(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -101,7 +168,7 @@ void Connection::openAlias(const QString& alias, const QString& folder,
         dropConnection(alias);
         if (e.mensagem().contains(file))
             throw;
-        throw ErroBanco(QStringLiteral("Banco de dados %1: %2").arg(file, e.mensagem()));
+        throw ErroBanco(QStringLiteral("Banco de dados %1: %2").arg(file, e.mensagem()), e.causa());
     }
 }
 
@@ -150,7 +217,7 @@ QSqlDatabase Connection::database(const QString& name) {
 void Connection::transaction(const QString& name, const std::function<void()>& work) {
     QSqlDatabase db = database(name);
     if (!db.transaction())
-        throw ErroBanco(db.lastError().text());
+        throw erroSqlite(db.lastError(), db.databaseName());
     try {
         work();
     } catch (...) {
@@ -158,9 +225,9 @@ void Connection::transaction(const QString& name, const std::function<void()>& w
         throw;
     }
     if (!db.commit()) {
-        const QString why = db.lastError().text();
+        const ErroBanco why = erroSqlite(db.lastError(), db.databaseName());
         db.rollback();
-        throw ErroBanco(why);
+        throw why;
     }
 }
 
@@ -170,7 +237,7 @@ bool Connection::tableExists(const QString& name, const QString& table) {
         "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"));
     q.addBindValue(table);
     if (!q.exec())
-        throw ErroBanco(q.lastError().text());
+        throw erroSqlite(q);
     return q.next();
 }
 
@@ -185,7 +252,7 @@ QString Connection::trigramIndex(const QString& name, const QString& table, cons
     QSqlQuery q(database(name));
     if (!q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' "
                                "AND sql LIKE 'CREATE VIRTUAL TABLE%fts5%trigram%'")))
-        throw ErroBanco(q.lastError().text());
+        throw erroSqlite(q);
     static const QRegularExpression content(QStringLiteral("content\\s*=\\s*'([^']+)'"),
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression rowid(QStringLiteral("content_rowid\\s*=\\s*'([^']+)'"),
@@ -210,10 +277,12 @@ QString Connection::trigramIndex(const QString& name, const QString& table, cons
 void Connection::execScript(const QString& name, const QString& script) {
     char* error = nullptr;
     const QByteArray utf8 = script.toUtf8();
-    if (sqlite3_exec(handleOf(name), utf8.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    sqlite3* handle = handleOf(name);
+    const int code = sqlite3_exec(handle, utf8.constData(), nullptr, nullptr, &error);
+    if (code != SQLITE_OK) {
         const QString why = QString::fromUtf8(error ? error : "erro desconhecido");
         sqlite3_free(error);
-        throw ErroBanco(why);
+        throw erroSqlite(code, why, arquivoDe(handle));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Erro.h"
 #include "db/Connection.h"
+#include "db/ErroSqlite.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -56,10 +57,7 @@ bool parseLiveSelect(const QString& statement, ParsedSelect& out) {
 }
 
 [[noreturn]] void fail(const QSqlQuery& q) {
-    QString text = q.lastError().databaseText();
-    if (text.isEmpty())
-        text = q.lastError().text();
-    throw ErroBanco(text);
+    throw erroSqlite(q);
 }
 
 QString nextName(int& counter) {
