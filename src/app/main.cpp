@@ -1,4 +1,5 @@
 #include "Erro.h"
+#include "app/Modulos.h"
 #include "data/MD.h"
 #include "shell/TMenuPrincipalForm1.h"
 #include "shell/TTelaInicioForm1.h"
@@ -36,7 +37,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<TMenuPrincipalForm1> principal;
     std::unique_ptr<TMD> md;
     try {
+        registraModulos();
         principal = std::make_unique<TMenuPrincipalForm1>();
+        ligaJanelaPrincipal(*principal);
         md = std::make_unique<TMD>();
     } catch (const Erro& e) {
         delete TelaInicioForm1;

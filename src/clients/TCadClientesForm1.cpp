@@ -1,6 +1,6 @@
 #include "clients/TCadClientesForm1.h"
 
-#include "clients/CaixasTexto.h"
+#include "clients/CaixasDocumento.h"
 #include "clients/DocumentoMascarado.h"
 #include "clients/ModuloClientes.h"
 #include "clients/OperacoesClientes.h"
@@ -8,6 +8,7 @@
 #include "data/MD.h"
 #include "data/Rotinas.h"
 #include "ui/Aplicacao.h"
+#include "ui/CaixasTexto.h"
 #include "ui/Dialogos.h"
 #include "ui/GradeDados.h"
 
@@ -91,7 +92,6 @@ TCadClientesForm1::TCadClientesForm1(QWidget* parent) : JanelaModulo(parent) {
     setWindowTitle(QStringLiteral("Cadastro de Clientes"));
     montaTela();
 
-    connect(Sair1, &QAction::triggered, this, trata(this, &TCadClientesForm1::Sair1Click));
     connect(SpeedButton1, &QPushButton::clicked, this,
             trata(this, &TCadClientesForm1::SpeedButton1Click));
     connect(SpeedButton2, &QPushButton::clicked, this,
@@ -120,7 +120,7 @@ TCadClientesForm1::TCadClientesForm1(QWidget* parent) : JanelaModulo(parent) {
 }
 
 TCadClientesForm1::~TCadClientesForm1() {
-    FormClose();
+    encerra();
 }
 
 void TCadClientesForm1::montaTela() {
@@ -128,17 +128,11 @@ void TCadClientesForm1::montaTela() {
     raiz->setContentsMargins(4, 0, 4, 0);
     raiz->setSpacing(4);
 
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    Arquivo1 = MainMenu1->addMenu(QStringLiteral("Arquivo"));
-    Arquivo1->setObjectName(QStringLiteral("Arquivo1"));
-    Sair1 = Arquivo1->addAction(QStringLiteral("Sair"));
-    Sair1->setObjectName(QStringLiteral("Sair1"));
-    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
-    // Esc works wherever the focus is inside this window, and only there.
-    Sair1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(Sair1);
-    raiz->setMenuBar(MainMenu1);
+    const MenuArquivo menu = criaMenuArquivo(
+        raiz, [this] { Sair1Click(); }, QStringLiteral("Arquivo"), QStringLiteral("Sair"));
+    MainMenu1 = menu.MainMenu1;
+    Arquivo1 = menu.Arquivo1;
+    Sair1 = menu.Sair1;
 
     auto* cliente = new QGridLayout;
     cliente->setVerticalSpacing(1);
@@ -320,7 +314,7 @@ bool TCadClientesForm1::eventFilter(QObject* objeto, QEvent* event) {
         QWidget* destino = QApplication::focusWidget();
         if (saida && destino && destino != objeto && isAncestorOf(destino)) {
             QTimer::singleShot(0, this, [this, saida] {
-                if (!m_fechado)
+                if (!encerrada())
                     protegido([&] { (this->*saida)(); });
             });
         }
@@ -622,9 +616,6 @@ void TCadClientesForm1::Sair1Click() {
 }
 
 void TCadClientesForm1::FormClose() {
-    if (m_fechado)
-        return;
-    m_fechado = true;
     if (MD) {
         MD->Query1.unprepare();
         MD->QyCadClientes.unprepare();

@@ -109,7 +109,6 @@ private:
     QString NovoCliente;
     int CodClienteGravado = 0;
     bool m_navegando = false; // the window moves the focus or fills boxes itself
-    bool m_fechado = false;
 };
 
 extern TCadClientesForm1* CadClientesForm1;

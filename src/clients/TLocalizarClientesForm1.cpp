@@ -1,10 +1,10 @@
 #include "clients/TLocalizarClientesForm1.h"
 
-#include "clients/CaixasTexto.h"
 #include "clients/OperacoesClientes.h"
 #include "clients/TCadClientesForm1.h"
 #include "data/MD.h"
 #include "ui/Aplicacao.h"
+#include "ui/CaixasTexto.h"
 #include "ui/GradeDados.h"
 
 #include <QGroupBox>
@@ -26,16 +26,10 @@ TLocalizarClientesForm1::TLocalizarClientesForm1(QWidget* parent) : JanelaModulo
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(4, 0, 4, 0);
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    Arquivo1 = MainMenu1->addMenu(QStringLiteral("&Arquivo"));
-    Arquivo1->setObjectName(QStringLiteral("Arquivo1"));
-    Sair1 = Arquivo1->addAction(QStringLiteral("&Sair"));
-    Sair1->setObjectName(QStringLiteral("Sair1"));
-    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
-    Sair1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(Sair1);
-    raiz->setMenuBar(MainMenu1);
+    const MenuArquivo menu = criaMenuArquivo(raiz, [this] { BitBtn2Click(); });
+    MainMenu1 = menu.MainMenu1;
+    Arquivo1 = menu.Arquivo1;
+    Sair1 = menu.Sair1;
 
     GroupBox1 = new QGroupBox(QStringLiteral("PESQUISAR"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -78,17 +72,16 @@ TLocalizarClientesForm1::TLocalizarClientesForm1(QWidget* parent) : JanelaModulo
             trata(this, &TLocalizarClientesForm1::Edit1Change));
     connect(BitBtn2, &QPushButton::clicked, this,
             trata(this, &TLocalizarClientesForm1::BitBtn2Click));
-    connect(Sair1, &QAction::triggered, this, trata(this, &TLocalizarClientesForm1::BitBtn2Click));
 }
 
 TLocalizarClientesForm1::~TLocalizarClientesForm1() {
-    FormClose();
+    encerra();
 }
 
 bool TLocalizarClientesForm1::eventFilter(QObject* objeto, QEvent* event) {
     // Every key released in the box searches again, arrows included; not the
     // release of the Esc that has just closed the window.
-    if (objeto == Edit1 && event->type() == QEvent::KeyRelease && !m_fechado)
+    if (objeto == Edit1 && event->type() == QEvent::KeyRelease && !encerrada())
         protegido([this] { Edit1KeyUp(); });
     return JanelaModulo::eventFilter(objeto, event);
 }
@@ -130,9 +123,6 @@ void TLocalizarClientesForm1::BitBtn2Click() {
 }
 
 void TLocalizarClientesForm1::FormClose() {
-    if (m_fechado)
-        return;
-    m_fechado = true;
     if (MD)
         MD->Query1.unprepare();
 }

@@ -37,8 +37,6 @@ private:
     void Edit1KeyUp();
     void Edit1Change();
     void BitBtn2Click(); // the choice ("&OK", "&Sair", Esc)
-
-    bool m_fechado = false;
 };
 
 extern TLocalizarClientesForm1* LocalizarClientesForm1;

@@ -30,10 +30,11 @@ void processaAte(const std::function<bool()>& fim) {
 ComponenteDownload& componenteDownload() {
     if (!g_componente) {
         g_componente = new ComponenteDownload;
-        QObject::connect(g_componente, &ComponenteDownload::Fim, [](bool) { Finalizado = true; });
+        QObject::connect(g_componente, &ComponenteDownload::terminado,
+                         [](bool) { Finalizado = true; });
         // The error notification arrives on the worker thread.
         QObject::connect(
-            g_componente, &ComponenteDownload::Erro, g_componente,
+            g_componente, &ComponenteDownload::falhou, g_componente,
             [](const QString&) { Finalizado = true; }, Qt::DirectConnection);
         qAddPostRoutine(liberaComponente);
     }

@@ -204,7 +204,7 @@ ComponenteDownload::ComponenteDownload(QObject* parent) : QObject(parent) {
     m_trabalhador = new TrabalhadorDownload(m_cancelado);
     m_trabalhador->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_trabalhador, &QObject::deleteLater);
-    connect(m_trabalhador, &TrabalhadorDownload::erro, this, &ComponenteDownload::Erro,
+    connect(m_trabalhador, &TrabalhadorDownload::erro, this, &ComponenteDownload::falhou,
             Qt::DirectConnection);
     connect(m_trabalhador, &TrabalhadorDownload::fim, this, &ComponenteDownload::terminou,
             Qt::QueuedConnection);
@@ -233,7 +233,7 @@ bool ComponenteDownload::inicia() {
 
 void ComponenteDownload::terminou(bool sucesso) {
     m_ocupado = false;
-    emit Fim(sucesso);
+    emit terminado(sucesso);
 }
 
 #include "Download.moc"

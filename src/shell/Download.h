@@ -32,9 +32,9 @@ public:
 signals:
     // End notification, on the thread that owns the component, whether the
     // transfer succeeded or not. Always the last notification of a transfer.
-    void Fim(bool sucesso);
-    // Error notification: emitted on the worker thread, before Fim.
-    void Erro(const QString& mensagem);
+    void terminado(bool sucesso);
+    // Error notification: emitted on the worker thread, before terminado.
+    void falhou(const QString& mensagem);
 
 private:
     void terminou(bool sucesso);

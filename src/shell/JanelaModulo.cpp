@@ -3,8 +3,12 @@
 #include "ui/Aplicacao.h"
 #include <QHash>
 
+#include <QAction>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QShowEvent>
 
 namespace {
@@ -27,6 +31,36 @@ void defineAreaPrincipal(QMdiArea* area) {
 }
 
 JanelaModulo::JanelaModulo(QWidget* parent) : QWidget(parent) {}
+
+JanelaModulo::~JanelaModulo() = default;
+
+void JanelaModulo::encerra() {
+    if (m_encerrada)
+        return;
+    m_encerrada = true;
+    protegido([this] { FormClose(); });
+    emit fechada();
+}
+
+MenuArquivo JanelaModulo::criaMenuArquivo(QBoxLayout* raiz, std::function<void()> aoSair,
+                                          const QString& arquivo, const QString& sair) {
+    MenuArquivo m;
+    m.MainMenu1 = new QMenuBar(this);
+    m.MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    m.Arquivo1 = m.MainMenu1->addMenu(arquivo);
+    m.Arquivo1->setObjectName(QStringLiteral("Arquivo1"));
+    m.Sair1 = m.Arquivo1->addAction(sair);
+    m.Sair1->setObjectName(QStringLiteral("Sair1"));
+    m.Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
+    // Esc works wherever the focus is inside this window, and only there.
+    m.Sair1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(m.Sair1);
+    if (!aoSair)
+        aoSair = [this] { fecha(); };
+    connect(m.Sair1, &QAction::triggered, this, [aoSair] { protegido(aoSair); });
+    raiz->setMenuBar(m.MainMenu1);
+    return m;
+}
 
 QMdiSubWindow* JanelaModulo::moldura() const {
     return qobject_cast<QMdiSubWindow*>(parentWidget());
@@ -70,7 +104,7 @@ void JanelaModulo::showEvent(QShowEvent* event) {
 }
 
 void JanelaModulo::closeEvent(QCloseEvent* event) {
-    protegido([this] { FormClose(); });
+    encerra();
     QWidget::closeEvent(event);
 }
 

@@ -6,9 +6,21 @@
 #include <QWidget>
 #include <functional>
 
+class QAction;
+class QBoxLayout;
+class QMenu;
+class QMenuBar;
+
 // The MDI area module windows open in (the main window's; tests set their own).
 QMdiArea* areaPrincipal();
 void defineAreaPrincipal(QMdiArea* area);
+
+// The "Arquivo" menu with its one item "Sair" (shortcut Esc).
+struct MenuArquivo {
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* Arquivo1 = nullptr;
+    QAction* Sair1 = nullptr;
+};
 
 // Base of the module windows: an MDI child with a sizeable tool-window border
 // and only the system-menu icon, placed at left 5, top 5 when shown, closed by
@@ -17,6 +29,7 @@ class JanelaModulo : public QWidget {
     Q_OBJECT
 public:
     explicit JanelaModulo(QWidget* parent = nullptr);
+    ~JanelaModulo() override;
 
     // The sub-window frame holding this window (null outside an MDI area).
     QMdiSubWindow* moldura() const;
@@ -27,11 +40,30 @@ public:
     void posiciona(int esquerda, int topo);
     void redimensiona(int largura, int altura);
 
+    // True once the window has started closing (FormClose has run).
+    bool encerrada() const { return m_encerrada; }
+
+signals:
+    // Emitted once when the window closes, after FormClose. The window that
+    // opened this one connects it with itself as context, so the hand-off
+    // happens only while the opener is still open.
+    void fechada();
+
 protected:
     // Run once when the window is first shown (not when a minimised frame is
-    // restored) and when it closes; errors go to the default error handler.
+    // restored) and once when it closes; errors go to the default error handler.
     virtual void FormShow() {}
     virtual void FormClose() {}
+    // Runs FormClose and emits fechada(), the first time only. Windows call it
+    // from their destructor too, so a window destroyed without a close event
+    // still lets go of the shared data sets.
+    void encerra();
+
+    // Puts the menu bar "Arquivo" › "Sair" (Esc, within this window only) at the
+    // top of `raiz`; "Sair" runs `aoSair`, or closes the window when it is empty.
+    MenuArquivo criaMenuArquivo(QBoxLayout* raiz, std::function<void()> aoSair = {},
+                                const QString& arquivo = QStringLiteral("&Arquivo"),
+                                const QString& sair = QStringLiteral("&Sair"));
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -42,6 +74,7 @@ protected:
 private:
     bool m_fechaComEsc = true;
     bool m_mostrada = false;
+    bool m_encerrada = false;
 };
 
 // Opens a module window in the main area, or brings it to the front when its

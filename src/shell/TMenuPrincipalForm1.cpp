@@ -11,7 +11,6 @@
 #include "shell/DestaqueFoco.h"
 #include "shell/GeometriaJanela.h"
 #include "shell/JanelaModulo.h"
-#include "shell/Modulos.h"
 #include "ui/Aplicacao.h"
 #include "ui/Dialogos.h"
 
@@ -112,7 +111,6 @@ TMenuPrincipalForm1::TMenuPrincipalForm1(QWidget* parent)
     setPalette(branco);
 
     posicionaImagem(kAreaImagemProjetada);
-    registraModulos();
     FormCreate();
 }
 
@@ -277,7 +275,15 @@ void TMenuPrincipalForm1::FocusChanged(QWidget* /*anterior*/, QWidget* novo) {
     m_controleAnterior = novo;
 }
 
-void TMenuPrincipalForm1::Timer1Timer() {}
+void TMenuPrincipalForm1::adicionaTarefaMinuto(std::function<void()> tarefa) {
+    m_tarefasMinuto.push_back(std::move(tarefa));
+}
+
+void TMenuPrincipalForm1::Timer1Timer() {
+    // Each task on its own: one that fails must not keep the others from running.
+    for (const auto& tarefa : m_tarefasMinuto)
+        protegido(tarefa);
+}
 
 void TMenuPrincipalForm1::FormShow() {
     if (MD)

@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
+#include <vector>
+
 class ComponenteDownload;
 
 // Database connection of the alias "RAVELO": other modules read its folder.
@@ -54,6 +57,9 @@ public:
     void Sair1Click();
     void FocusChanged(QWidget* anterior, QWidget* novo);
     void Timer1Timer();
+    // Work run on every tick of Timer1 (once a minute); the subsystems hook in
+    // through the application's wiring.
+    void adicionaTarefaMinuto(std::function<void()> tarefa);
 
 protected:
     void FormCreate();
@@ -69,6 +75,7 @@ private:
     void posicionaImagem(const QRect& area);
     void atualizaArquivos();
 
+    std::vector<std::function<void()>> m_tarefasMinuto;
     QPointer<QWidget> m_controleAnterior; // a destroyed control is forgotten
     QMetaObject::Connection m_foco;
     bool m_mostrada = false;

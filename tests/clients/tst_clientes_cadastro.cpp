@@ -3,9 +3,9 @@
 
 #include "Erro.h"
 #include "clients/DocumentoMascarado.h"
+#include "clients/ModuloClientes.h"
 #include "data/ImportacaoCep.h"
 #include "shell/JanelaModulo.h"
-#include "shell/Modulos.h"
 #include "ui/GradeDados.h"
 
 #include <QComboBox>
@@ -72,7 +72,7 @@ private slots:
 
     void abreNaPosicaoZeroDoMenu() {
         CenarioClientes c;
-        registraModulos();
+        registraModuloClientes();
         const EntradaModulo* e = moduloDaPosicao(0);
         QVERIFY(e);
         QVERIFY(!e->janelaAberta());

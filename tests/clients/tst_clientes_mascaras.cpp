@@ -1,8 +1,9 @@
 #include "Principal.h"
 
-#include "clients/CaixasTexto.h"
+#include "clients/CaixasDocumento.h"
 #include "clients/DocumentoMascarado.h"
 #include "data/Rotinas.h"
+#include "ui/CaixasTexto.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

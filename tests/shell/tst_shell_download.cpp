@@ -121,8 +121,8 @@ private slots:
         ComponenteDownload& download = componenteDownload();
         // The end notification of an earlier test's transfer may still be queued.
         QTRY_VERIFY_WITH_TIMEOUT(!download.ocupado(), 30000);
-        QSignalSpy erros(&download, &ComponenteDownload::Erro);
-        QSignalSpy fins(&download, &ComponenteDownload::Fim);
+        QSignalSpy erros(&download, &ComponenteDownload::falhou);
+        QSignalSpy fins(&download, &ComponenteDownload::terminado);
         Vigia vigia(60000);
         QElapsedTimer relogio;
         relogio.start();
@@ -144,13 +144,13 @@ private slots:
         QThread* threadDoFim = nullptr;
         QStringList ordem;
         connect(
-            &download, &ComponenteDownload::Erro, &download,
+            &download, &ComponenteDownload::falhou, &download,
             [&](const QString&) {
                 threadDoErro = QThread::currentThread();
                 ordem << QStringLiteral("erro");
             },
             Qt::DirectConnection);
-        connect(&download, &ComponenteDownload::Fim, this, [&](bool ok) {
+        connect(&download, &ComponenteDownload::terminado, this, [&](bool ok) {
             threadDoFim = QThread::currentThread();
             ordem << (ok ? QStringLiteral("fim ok") : QStringLiteral("fim falha"));
         });

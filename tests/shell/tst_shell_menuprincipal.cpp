@@ -3,6 +3,7 @@
 #include "RoteiroDialogos.h"
 #include "ServidorHttp.h"
 
+#include "Erro.h"
 #include "data/Caminhos.h"
 #include "data/MD.h"
 #include "shell/GeometriaJanela.h"
@@ -373,6 +374,25 @@ private slots:
     }
 
     // "&Sair" ends the application at once, with a module open and no question.
+    // The tick runs every hooked task; one that fails shows its error and
+    // keeps neither the others nor the timer from going on.
+    void tarefasDoMinuto() {
+        PartidaSemInternet p;
+        QStringList ordem;
+        p.form.adicionaTarefaMinuto([&] {
+            ordem << QStringLiteral("primeira");
+            throw Erro(QStringLiteral("lembrete falhou"));
+        });
+        p.form.adicionaTarefaMinuto([&] { ordem << QStringLiteral("segunda"); });
+        QCOMPARE(p.form.Timer1.interval(), 60000);
+        QVERIFY(p.form.Timer1.isActive());
+        QVERIFY(QMetaObject::invokeMethod(&p.form.Timer1, "timeout"));
+        QCOMPARE(ordem, (QStringList{QStringLiteral("primeira"), QStringLiteral("segunda")}));
+        QCOMPARE(p.roteiro.textos(QStringLiteral("erro")),
+                 QStringList{QStringLiteral("lembrete falhou")});
+        QVERIFY(p.form.Timer1.isActive());
+    }
+
     void sairEncerraNaHora() {
         PartidaSemInternet partida;
         TMenuPrincipalForm1& form = partida.form;
