@@ -4,7 +4,8 @@ set -euo pipefail
 PACOTES=(cmake ninja-build g++ pkg-config
          qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
          libsqlite3-dev libssl-dev libcurl4-openssl-dev
-         python3 openssl xvfb xauth fonts-dejavu-core clang-format)
+         python3 openssl xvfb xauth fonts-dejavu-core clang-format
+         qt6-translations-l10n)
 faltam=()
 for p in "${PACOTES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltam+=("$p")

@@ -1,6 +1,7 @@
 #include "data/ImportacaoCep.h"
 
 #include "Erro.h"
+#include "Windows1252.h"
 #include "data/MD.h"
 #include "db/Connection.h"
 #include "db/ErroSqlite.h"
@@ -16,21 +17,8 @@
 
 namespace {
 
-// Windows-1252 differs from Latin-1 only in 0x80-0x9F; 0 marks the five bytes
-// it leaves undefined.
-constexpr std::array<char16_t, 32> kCp1252 = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 QByteArray deCp1252(QByteArrayView bytes) {
-    QString s;
-    s.reserve(bytes.size());
-    for (const char c : bytes) {
-        const uchar b = uchar(c);
-        s += (b >= 0x80 && b < 0xA0) ? QChar(kCp1252[b - 0x80]) : QChar(b);
-    }
-    return s.toUtf8();
+    return windows1252::decodifica(bytes).toUtf8();
 }
 
 struct Classe {
@@ -75,7 +63,7 @@ Classe classifica(QByteArrayView linha) {
             i += extra + 1;
         } else {
             c.invalido = true;
-            if (b >= 0x80 && b < 0xA0 && kCp1252[b - 0x80] == 0)
+            if (!windows1252::definido(b))
                 c.indefinido = true;
             ++i;
         }
