@@ -1,11 +1,36 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Ravelo needs to build, run and test.
 set -euo pipefail
-PACOTES=(cmake ninja-build g++ pkg-config
-         qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-         libsqlite3-dev libssl-dev libcurl4-openssl-dev
-         python3 openssl xvfb xauth fonts-dejavu-core clang-format
-         qt6-translations-l10n)
+# One package a line: merges of new needs stay simple.
+PACOTES=(
+    cmake
+    ninja-build
+    g++
+    pkg-config
+    qt6-base-dev
+    qt6-base-dev-tools
+    libqt6sql6-sqlite
+    libgl-dev
+    libsqlite3-dev
+    libssl-dev
+    qtkeychain-qt6-dev
+    python3
+    openssl
+    xvfb
+    xauth
+    fonts-dejavu-core
+    clang-format
+    python3-aiosmtpd
+    xdg-utils
+    dpkg-dev
+    file
+    lintian
+    desktop-file-utils
+    fonts-liberation
+    poppler-utils
+    libcurl4-openssl-dev
+    qt6-translations-l10n
+)
 faltam=()
 for p in "${PACOTES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltam+=("$p")

@@ -1,6 +1,7 @@
 #include "Erro.h"
 #include "app/Modulos.h"
 #include "data/MD.h"
+#include "shell/PreparacaoInicial.h"
 #include "shell/TMenuPrincipalForm1.h"
 #include "shell/TTelaInicioForm1.h"
 #include "ui/Aplicacao.h"
@@ -30,9 +31,21 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     Aplicacao app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ravelo"));
+    // The desktop entry the package installs (window grouping, its icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("ravelo"));
 
     TelaInicioForm1 = new TTelaInicioForm1;
     TelaInicioForm1->mostraJa();
+
+    // A new user's data root starts from the installed files (default menu,
+    // sample postal codes, companion programs). A failure here surfaces in the
+    // steps that follow (menu error, fetch of a missing program, database error).
+    try {
+        for (const QString& linha : preparaRaizDados(origemInstalada()))
+            qInfo("%s", qUtf8Printable(linha));
+    } catch (const Erro& e) {
+        qWarning("%s", qUtf8Printable(e.mensagem()));
+    }
 
     std::unique_ptr<TMenuPrincipalForm1> principal;
     std::unique_ptr<TMD> md;

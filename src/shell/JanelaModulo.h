@@ -96,7 +96,7 @@ template <class T> T* abreJanela(T*& referencia) {
             area->addSubWindow(janela, Qt::SubWindow | Qt::Tool | Qt::WindowTitleHint |
                                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWindowIcon(QIcon());
+        sub->setWindowIcon(janela->windowIcon()); // the application's, not the toolkit's logo
     }
     janela->janela()->show();
     janela->trazParaFrente();

@@ -9,6 +9,8 @@ Ambiente::Ambiente() {
     define(QStringLiteral("Dados/Raiz"), raiz());
     define(QStringLiteral("Dados/RAVELO"), pastaBanco());
     define(QStringLiteral("Download/Base"), QStringLiteral("http://127.0.0.1:9"));
+    // Passwords under a key file of this folder, never the desktop's secret store.
+    define(QStringLiteral("Senhas/Cofre"), QStringLiteral("arquivo"));
 }
 
 Ambiente::~Ambiente() {

@@ -2,6 +2,7 @@
 
 #include "Erro.h"
 #include "ui/Dialogos.h"
+#include "ui/Icone.h"
 
 #include <QKeyEvent>
 #include <QLibraryInfo>
@@ -21,6 +22,8 @@ Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
         installTranslator(traducao);
     installEventFilter(this);
+    // Every window shows the application's icon, not the toolkit's logo.
+    setWindowIcon(iconeRavelo());
 }
 
 bool Aplicacao::traducoesQtCarregadas() {

@@ -1,5 +1,7 @@
 #include "ui/DataSetModel.h"
 
+#include "ui/Aplicacao.h"
+
 namespace {
 constexpr int kPagina = 100;
 }
@@ -37,7 +39,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_colunas[index.column()].alinhamento);
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const int campo = m_indices.value(index.column(), -1);
     if (campo < 0 || !m_dataSet)
@@ -54,6 +56,37 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section < m_colunas.size())
         return m_colunas[section].titulo;
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_editavel && index.isValid())
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!m_editavel || role != Qt::EditRole || !index.isValid() || !m_dataSet ||
+        index.row() >= m_linhas.size())
+        return false;
+    const QString campo = m_colunas[index.column()].campo;
+    if (data(index, Qt::EditRole).toString() == value.toString())
+        return false;
+    // Called from the view's own frames: a refused value is shown, not thrown on.
+    bool gravou = false;
+    protegido([&] {
+        tornaAtual(index.row());
+        m_dataSet->edit();
+        try {
+            m_dataSet->fieldByName(campo).setString(value.toString());
+            m_dataSet->post();
+        } catch (...) {
+            m_dataSet->cancel();
+            throw;
+        }
+        gravou = true;
+    });
+    return gravou;
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex& parent) const {

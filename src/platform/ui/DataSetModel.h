@@ -23,6 +23,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
@@ -33,6 +35,9 @@ public:
     // Makes the data set's current row the one shown in `linha`.
     void tornaAtual(int linha);
     void recarrega();
+    // Cells edited in place: the text goes to the field and the row is
+    // posted at once (the data set is live).
+    void defineEditavel(bool editavel) { m_editavel = editavel; }
 
 private:
     QPointer<db::DataSet> m_dataSet;
@@ -40,4 +45,5 @@ private:
     QVector<int> m_indices; // field index of each column
     QVector<db::DataSet::Row> m_linhas;
     bool m_completo = true;
+    bool m_editavel = false;
 };

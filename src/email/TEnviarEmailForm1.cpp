@@ -1,0 +1,398 @@
+#include "email/TEnviarEmailForm1.h"
+
+#include "data/Caminhos.h"
+#include "data/MD.h"
+#include "email/ContaEmail.h"
+#include "email/EnvioSmtp.h"
+#include "email/EnvioXdgEmail.h"
+#include "email/ListasEmail.h"
+#include "email/LogSmtp.h"
+#include "email/TCadEmailForm1.h"
+#include "email/TEnderecoEmailForm1.h"
+#include "platform/mail/ClienteSmtp.h"
+#include "ui/Aplicacao.h"
+#include "ui/Dialogos.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TEnviarEmailForm1* EnviarEmailForm1 = nullptr;
+
+namespace {
+
+const QString kMsgCampos = QStringLiteral(
+    "É necessário preencher o endereço de e-mail do emitente, destinatário e o campo ASSUNTO!");
+const QString kMsgNaoCadastrado = QStringLiteral(
+    "O e-mail digitado não está cadastrado no cadastro de e-mail do Sistema Ravelo!");
+
+QComboBox* combo(QWidget* pai, const char* nome) {
+    auto* c = new QComboBox(pai);
+    c->setObjectName(QLatin1String(nome));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+void esvazia(QComboBox* c) {
+    c->clear();
+    c->clearEditText();
+}
+
+QStringList itens(const QComboBox* c) {
+    QStringList l;
+    for (int i = 0; i < c->count(); ++i)
+        l << c->itemText(i);
+    return l;
+}
+
+bool listaContem(const QComboBox* c, const QString& e) {
+    return listasemail::contem(itens(c), e);
+}
+
+} // namespace
+
+std::function<QString(QWidget*, const QString&)> TEnviarEmailForm1::escolheArquivo =
+    [](QWidget* pai, const QString& pasta) {
+        return QFileDialog::getOpenFileName(pai, QStringLiteral("Anexar arquivos"), pasta,
+                                            QStringLiteral("Todos os arquivos (*)"));
+    };
+
+TEnviarEmailForm1* TEnviarEmailForm1::abre() {
+    return abreJanela(EnviarEmailForm1);
+}
+
+TEnviarEmailForm1::TEnviarEmailForm1(QWidget* parent) : JanelaModulo(parent) {
+    setObjectName(QStringLiteral("EnviarEmailForm1"));
+    setWindowTitle(QStringLiteral("Enviar E-mail"));
+    IdSMTP1 = new ClienteSmtp(this);
+    IdSMTP1->setObjectName(QStringLiteral("IdSMTP1"));
+    montaTela();
+    ligaLogSmtp(IdSMTP1, Memo2);
+
+    connect(CadastrodeEmail1, &QAction::triggered, this,
+            trata(this, &TEnviarEmailForm1::CadastrodeEmail1Click));
+    connect(Excluiremailsdigitados1, &QAction::triggered, this,
+            trata(this, &TEnviarEmailForm1::Excluiremailsdigitados1Click));
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            trata(this, &TEnviarEmailForm1::SpeedButton1Click));
+    connect(SpeedButton2, &QPushButton::clicked, this,
+            trata(this, &TEnviarEmailForm1::SpeedButton2Click));
+    connect(Button1, &QPushButton::clicked, this, trata(this, &TEnviarEmailForm1::Button1Click));
+    ComboBox1->installEventFilter(this);
+}
+
+TEnviarEmailForm1::~TEnviarEmailForm1() {
+    encerra();
+}
+
+void TEnviarEmailForm1::montaTela() {
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(4, 0, 4, 0);
+    raiz->setSpacing(4);
+    const MenuArquivo menu = criaMenuArquivo(raiz);
+    MainMenu1 = menu.MainMenu1;
+    Arquivo1 = menu.Arquivo1;
+    Sair1 = menu.Sair1;
+    Ferramentas1 = MainMenu1->addMenu(QStringLiteral("&Ferramentas"));
+    Ferramentas1->setObjectName(QStringLiteral("Ferramentas1"));
+    CadastrodeEmail1 = Ferramentas1->addAction(QStringLiteral("&Cadastro de E-mail"));
+    CadastrodeEmail1->setObjectName(QStringLiteral("CadastrodeEmail1"));
+    Excluiremailsdigitados1 = Ferramentas1->addAction(QStringLiteral("Excluir e-mails digitados"));
+    Excluiremailsdigitados1->setObjectName(QStringLiteral("Excluiremailsdigitados1"));
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setStyleSheet(QStringLiteral("QFrame#Panel1 { background-color: #d4d0c8; }"));
+    auto* g = new QGridLayout(Panel1);
+    g->setVerticalSpacing(2);
+    ComboBox1 = combo(Panel1, "ComboBox1");
+    ComboBox2 = combo(Panel1, "ComboBox2");
+    ComboBox3 = combo(Panel1, "ComboBox3");
+    Edit1 = new QLineEdit(Panel1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit2 = new QLineEdit(Panel1);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    SpeedButton1 = new QPushButton(QStringLiteral("..."), Panel1);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton2 = new QPushButton(QStringLiteral("..."), Panel1);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    for (QPushButton* b : {SpeedButton1, SpeedButton2}) {
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFixedWidth(28);
+    }
+    Button1 = new QPushButton(QStringLiteral("Enviar"), Panel1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    const QList<std::pair<QString, QWidget*>> campos = {{QStringLiteral("De:"), ComboBox1},
+                                                        {QStringLiteral("Para:"), ComboBox2},
+                                                        {QStringLiteral("C/C.:"), ComboBox3},
+                                                        {QStringLiteral("Assunto:"), Edit1},
+                                                        {QStringLiteral("Anexar:"), Edit2}};
+    for (int i = 0; i < campos.size(); ++i) {
+        auto* l = new QLabel(campos[i].first, Panel1);
+        l->setBuddy(campos[i].second);
+        g->addWidget(l, i, 0);
+        g->addWidget(campos[i].second, i, 1);
+    }
+    g->addWidget(SpeedButton1, 2, 2);
+    g->addWidget(SpeedButton2, 4, 2);
+    g->addWidget(Button1, 4, 3);
+    g->setColumnStretch(1, 1);
+    raiz->addWidget(Panel1);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    raiz->addWidget(Memo1, 3);
+    Memo2 = new QPlainTextEdit(this);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2->setReadOnly(true);
+    raiz->addWidget(Memo2, 1);
+
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setStyleHint(QFont::TypeWriter);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ComboBox1, ComboBox2, ComboBox3, Edit1, Edit2, Memo1})
+        w->setFont(courier);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    raiz->addWidget(StatusBar1);
+}
+
+void TEnviarEmailForm1::FormShow() {
+    redimensiona(584, 437);
+    // Centred in the main area (the window is one of its children).
+    if (QWidget* pai = janela()->parentWidget()) {
+        const QSize livre = pai->size() - janela()->size();
+        janela()->move(std::max(0, livre.width() / 2), std::max(0, livre.height() / 2));
+    }
+    PreencheListas();
+}
+
+void TEnviarEmailForm1::preenche(const Preenchimento& d) {
+    ComboBox3->setEditText(d.copia);
+    for (const QString& l : d.linhasCorpo)
+        Memo1->appendPlainText(l);
+    Edit1->setText(d.assunto);
+    Edit2->setText(d.anexos);
+    trazParaFrente();
+}
+
+void TEnviarEmailForm1::PreencheListas() {
+    db::Table& contas = MD->TbCadEmail;
+    db::Table& lembrados = MD->TbCadEmailDig;
+    contas.open();
+    lembrados.open();
+    m_conferirRemetente = false;
+    for (QComboBox* c : {ComboBox1, ComboBox2, ComboBox3})
+        esvazia(c);
+
+    for (contas.first(); !contas.eof(); contas.next()) {
+        const QString e = contas.fieldByName(QStringLiteral("Email")).asString();
+        if (!listaContem(ComboBox1, e))
+            ComboBox1->addItem(e);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ComboBox1->setCurrentIndex(-1); // the first item added became current
+    if (contas.recordCount() == 1) {
+        contas.first();
+        ComboBox1->setEditText(contas.fieldByName(QStringLiteral("Email")).asString());
+    }
+    for (lembrados.first(); !lembrados.eof(); lembrados.next()) {
+        const QString e = lembrados.fieldByName(QStringLiteral("Email")).asString();
+        if (!listaContem(ComboBox2, e)) {
+            ComboBox2->addItem(e);
+            ComboBox3->addItem(e);
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ComboBox2->setCurrentIndex(-1);
+    ComboBox3->setCurrentIndex(-1);
+
+    db::Query& fones = MD->QyCadClientesFone;
+    fones.close();
+    fones.setSql({QStringLiteral("SELECT * FROM CadClientesFone WHERE (CodCliente) = :Par0")});
+    fones.setPar0(MD->Query1.fieldByName(QStringLiteral("CodCliente")).asInteger());
+    fones.open();
+    for (fones.first(); !fones.eof(); fones.next()) {
+        const QString e = fones.fieldByName(QStringLiteral("Email")).asString();
+        if (!e.isEmpty() && !listaContem(ComboBox2, e))
+            ComboBox2->addItem(e);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ComboBox2->setCurrentIndex(-1);
+    if (fones.recordCount() == 1) {
+        fones.first();
+        ComboBox2->setEditText(fones.fieldByName(QStringLiteral("Email")).asString());
+    } else {
+        ComboBox2->clearEditText();
+    }
+    fones.close();
+    fones.unprepare();
+    ComboBox1->setFocus();
+}
+
+bool TEnviarEmailForm1::localizaConta(const QString& email) {
+    return !email.isEmpty() && MD->TbCadEmail.locate(QStringLiteral("Email"), email);
+}
+
+bool TEnviarEmailForm1::ComboBox1Exit() {
+    m_conferirRemetente = false;
+    if (localizaConta(ComboBox1->currentText()))
+        return true;
+    dialogos::mensagem(kMsgNaoCadastrado);
+    ComboBox1->setFocus();
+    return false;
+}
+
+bool TEnviarEmailForm1::eventFilter(QObject* objeto, QEvent* event) {
+    // Leaving "De:" for another control of this window (not its own list).
+    if (objeto == ComboBox1 && event->type() == QEvent::FocusOut && !encerrada() && !m_enviando) {
+        QWidget* destino = QApplication::focusWidget();
+        if (destino && destino != ComboBox1 && isAncestorOf(destino) &&
+            !ComboBox1->isAncestorOf(destino)) {
+            m_conferirRemetente = true;
+            // Once the move is over, so the check can put the focus back.
+            QTimer::singleShot(0, this, [this] {
+                if (m_conferirRemetente && !encerrada())
+                    protegido([this] { ComboBox1Exit(); });
+            });
+        }
+    }
+    return JanelaModulo::eventFilter(objeto, event);
+}
+
+void TEnviarEmailForm1::SpeedButton1Click() {
+    QString escolhido;
+    {
+        TEnderecoEmailForm1 picker(this);
+        EnderecoEmailForm1 = &picker;
+        const auto fim = qScopeGuard([] { EnderecoEmailForm1 = nullptr; });
+        picker.exec();
+        escolhido = picker.ComboBox1->currentText();
+    }
+    if (!escolhido.isEmpty())
+        ComboBox3->setEditText(ComboBox3->currentText() + QLatin1Char(';') + escolhido);
+}
+
+void TEnviarEmailForm1::SpeedButton2Click() {
+    const QString arquivo = escolheArquivo(this, caminhos::pdf());
+    if (!arquivo.isEmpty())
+        Edit2->setText(arquivo);
+}
+
+void TEnviarEmailForm1::CadastrodeEmail1Click() {
+    TCadEmailForm1::abre();
+    MD->TbCadEmail.refresh();
+    PreencheListas();
+}
+
+void TEnviarEmailForm1::Excluiremailsdigitados1Click() {
+    db::Table& t = MD->TbCadEmailDig;
+    t.open();
+    t.first();
+    while (!t.isEmpty()) {
+        t.deleteRecord();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    PreencheListas();
+    dialogos::mensagem(QStringLiteral("E-mail excluído com sucesso!"));
+}
+
+void TEnviarEmailForm1::Button1Click() {
+    if (m_enviando)
+        return;
+    if (m_conferirRemetente && !ComboBox1Exit())
+        return;
+    db::Table& contas = MD->TbCadEmail;
+    if (ComboBox1->currentText().isEmpty() || ComboBox2->currentText().isEmpty() ||
+        Edit1->text().isEmpty() || !contas.active() || contas.isEmpty()) {
+        dialogos::mensagem(kMsgCampos);
+        return;
+    }
+    // Never through an account the user did not choose.
+    if (!localizaConta(ComboBox1->currentText())) {
+        dialogos::mensagem(kMsgNaoCadastrado);
+        ComboBox1->setFocus();
+        return;
+    }
+    const ContaEmail conta = ContaEmail::daLinha(contas);
+    const QString corpo = listasemail::corpoComCredito(Memo1->toPlainText());
+    const QStringList anexos = listasemail::anexos(Edit2->text());
+    m_enviando = true;
+    const auto fim = qScopeGuard([this] { m_enviando = false; });
+    if (conta.autenticacao != kModoOutlook) {
+        MensagemEmail m;
+        m.remetente = conta.email;
+        m.nomeRemetente = kNomeRemetente;
+        m.assunto = Edit1->text();
+        m.corpo = corpo;
+        m.para = listasemail::enderecos(ComboBox2->currentText());
+        m.copiaOculta = listasemail::enderecos(ComboBox3->currentText());
+        m.anexos = anexos;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        enviaPorSmtp(*IdSMTP1, conta, m);
+    } else {
+        envioxdgemail::envia(listasemail::enderecos(ComboBox2->currentText()), Edit1->text(), corpo,
+                             anexos);
+    }
+    GravaEmailsDigitados();
+    m_enviando = false;
+    fecha();
+}
+
+void TEnviarEmailForm1::GravaEmailsDigitados() {
+    db::Table& t = MD->TbCadEmailDig;
+    t.open();
+    const QStringList candidatos = listasemail::candidatosGravacao(
+        ComboBox2->currentText(), ComboBox3->currentText(), itens(ComboBox2), itens(ComboBox3));
+    for (const QString& c : candidatos) {
+        if (t.locate(QStringLiteral("Email"), c))
+            continue;
+        t.append();
+        t.fieldByName(QStringLiteral("Email")).setString(c);
+        t.post();
+    }
+}
+
+void TEnviarEmailForm1::closeEvent(QCloseEvent* event) {
+    // A send in progress holds the window until it ends.
+    if (m_enviando) {
+        event->ignore();
+        return;
+    }
+    JanelaModulo::closeEvent(event);
+}
+
+void TEnviarEmailForm1::FormClose() {
+    if (!MD)
+        return;
+    MD->TbCadEmailDig.close();
+    MD->QyCadClientesFone.close();
+    MD->QyCadClientesFone.unprepare();
+    if (!CadEmailForm1)
+        MD->TbCadEmail.close();
+    IdSMTP1->desconecta();
+    for (db::Table* t : {&MD->TbOrcamento, &MD->TbOrcMatUtil, &MD->TbOrcServicos,
+                         &MD->TbOrcServExec, &MD->TbOrcServExtras, &MD->TbOrcMatContaCli})
+        t->close();
+}

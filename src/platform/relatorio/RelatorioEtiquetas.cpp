@@ -1,0 +1,289 @@
+#include "platform/relatorio/RelatorioEtiquetas.h"
+
+#include "Erro.h"
+#include "db/DataSet.h"
+#include "ui/Aplicacao.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGraphicsView>
+#include <QPageLayout>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QRawFont>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTimer>
+#include <climits>
+
+namespace relatorio {
+
+namespace {
+
+constexpr double kMmPorPolegada = 25.4;
+
+// A label line holds one line: breaks and tabs print as blanks.
+QString umaLinha(QString texto) {
+    for (QChar& c : texto)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+            c = QLatin1Char(' ');
+    return texto;
+}
+
+} // namespace
+
+QString cortaNaLargura(const QString& texto, const QFontMetricsF& metricas, double largura) {
+    if (metricas.horizontalAdvance(texto) <= largura)
+        return texto;
+    // Longest prefix that fits, never splitting a surrogate pair.
+    qsizetype cabe = 0;
+    qsizetype baixo = 0, alto = texto.size();
+    while (baixo < alto) {
+        const qsizetype meio = (baixo + alto + 1) / 2;
+        if (metricas.horizontalAdvance(texto.left(meio)) <= largura) {
+            cabe = meio;
+            baixo = meio;
+        } else {
+            alto = meio - 1;
+        }
+    }
+    if (cabe > 0 && texto.at(cabe - 1).isHighSurrogate())
+        --cabe;
+    return texto.left(cabe);
+}
+
+RelatorioEtiquetas::RelatorioEtiquetas(QObject* parent) : QObject(parent) {}
+
+void RelatorioEtiquetas::adicionaTexto(const TextoBanda& texto) {
+    m_textos.append(texto);
+}
+
+void RelatorioEtiquetas::defineTexto(const QString& nome, const QString& texto) {
+    for (TextoBanda& t : m_textos)
+        if (t.nome == nome) {
+            t.texto = texto;
+            return;
+        }
+    throw Erro(QStringLiteral("O relatório não tem o texto \"%1\".").arg(nome));
+}
+
+QString RelatorioEtiquetas::texto(const QString& nome) const {
+    for (const TextoBanda& t : m_textos)
+        if (t.nome == nome)
+            return t.texto;
+    return {};
+}
+
+QString RelatorioEtiquetas::familiaDisponivel(const QString& preferida) {
+    if (QFontDatabase::hasFamily(preferida))
+        return preferida;
+    // Debian's metric-compatible stand-in for the Windows monospace face.
+    static const QString kSubstituta = QStringLiteral("Liberation Mono");
+    if (QFontDatabase::hasFamily(kSubstituta))
+        return kSubstituta;
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
+QFont RelatorioEtiquetas::fonte() const {
+    QFont f(familiaDisponivel(layout.fonte));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setPointSizeF(layout.pontos);
+    f.setKerning(false);
+    return f;
+}
+
+void RelatorioEtiquetas::preparaDispositivo(QPagedPaintDevice* dispositivo) const {
+    const QSizeF tamanho(layout.larguraPagina, layout.alturaPagina);
+    const bool deitada = tamanho.width() > tamanho.height();
+    QPageLayout pagina(QPageSize(deitada ? tamanho.transposed() : tamanho, QPageSize::Millimeter,
+                                 QString(), QPageSize::FuzzyMatch),
+                       deitada ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Millimeter);
+    pagina.setMode(QPageLayout::FullPageMode);
+    dispositivo->setPageLayout(pagina);
+    if (auto* impressora = dynamic_cast<QPrinter*>(dispositivo)) {
+        impressora->setDocName(titulo);
+        impressora->setCopyCount(1);
+    }
+}
+
+int RelatorioEtiquetas::produz(QPagedPaintDevice* dispositivo) {
+    m_paginas = 0;
+    m_etiquetas = 0;
+    if (BeforePrint)
+        BeforePrint();
+
+    // A print draws only the pages the user asked for; the labels before them
+    // are still counted so that each page holds the same labels as in the preview.
+    int dePagina = 1, atePagina = INT_MAX;
+    if (auto* impressora = dynamic_cast<QPrinter*>(dispositivo);
+        impressora && impressora->printRange() == QPrinter::PageRange &&
+        impressora->fromPage() > 0) {
+        dePagina = impressora->fromPage();
+        atePagina = impressora->toPage() >= dePagina ? impressora->toPage() : INT_MAX;
+    }
+
+    QPainter pintor;
+    if (!pintor.begin(dispositivo))
+        throw Erro(QStringLiteral("Não foi possível iniciar a impressão de \"%1\".").arg(titulo));
+    const QFont f = fonte();
+    pintor.setFont(f);
+    pintor.setPen(Qt::black);
+    const QFontMetricsF metricas(f, dispositivo);
+    // Thousands of short Latin texts: on PDF (files and CUPS printers) glyphs
+    // straight from the font's table are several times faster than laying out
+    // each text. Other devices (the preview's page pictures) and texts with a
+    // character the font lacks (which needs font fallback) take the usual way.
+    QRawFont bruta;
+    if (pintor.paintEngine() && pintor.paintEngine()->type() == QPaintEngine::Pdf) {
+        bruta = QRawFont::fromFont(f);
+        bruta.setPixelSize(layout.pontos * dispositivo->logicalDpiY() / 72.0);
+    }
+    const double ascendente = bruta.isValid() ? bruta.ascent() : metricas.ascent();
+    const double pxX = dispositivo->logicalDpiX() / kMmPorPolegada;
+    const double pxY = dispositivo->logicalDpiY() / kMmPorPolegada;
+    // Positions are from the paper's corner, whatever margins the device keeps.
+    const QPointF desvio =
+        dispositivo->pageLayout().paintRectPixels(dispositivo->logicalDpiX()).topLeft();
+    const int porPagina = layout.etiquetasPorPagina();
+
+    auto desenha = [&](const QString& valor, const QPointF& canto, double largura) {
+        const QPointF base(canto.x(), canto.y() + ascendente);
+        if (bruta.isValid()) {
+            QVector<quint32> glifos = bruta.glyphIndexesForString(valor);
+            if (!glifos.contains(0u)) {
+                const QVector<QPointF> avancos = bruta.advancesForGlyphIndexes(glifos);
+                QVector<QPointF> posicoes;
+                posicoes.reserve(glifos.size());
+                double x = 0;
+                for (const QPointF& a : avancos) {
+                    if (x + a.x() > largura + 1e-6)
+                        break;
+                    posicoes.append(QPointF(x, 0));
+                    x += a.x();
+                }
+                if (posicoes.isEmpty())
+                    return;
+                glifos.resize(posicoes.size());
+                QGlyphRun corrida;
+                corrida.setRawFont(bruta);
+                corrida.setGlyphIndexes(glifos);
+                corrida.setPositions(posicoes);
+                pintor.drawGlyphRun(base, corrida);
+                return;
+            }
+        }
+        const QString parte = cortaNaLargura(valor, metricas, largura);
+        if (!parte.isEmpty())
+            pintor.drawText(base, parte);
+    };
+
+    // The data set's column of each text, looked up once (-1: no field).
+    QVector<int> colunas(m_textos.size(), -1);
+    if (m_dataSet) {
+        m_dataSet->open();
+        for (int i = 0; i < m_textos.size(); ++i)
+            if (!m_textos[i].campo.isEmpty()) {
+                colunas[i] = m_dataSet->fieldIndex(m_textos[i].campo);
+                if (colunas[i] < 0)
+                    (void)m_dataSet->fieldByName(m_textos[i].campo); // names the missing field
+            }
+    }
+
+    int paginaNoDispositivo = 0; // report page now on the device, 0 before any
+    auto imprimeEtiqueta = [&] {
+        const int pagina = m_etiquetas / porPagina + 1;
+        const int naPagina = m_etiquetas % porPagina;
+        ++m_etiquetas;
+        if (pagina < dePagina || pagina > atePagina)
+            return;
+        if (pagina != paginaNoDispositivo) {
+            if (paginaNoDispositivo != 0)
+                dispositivo->newPage();
+            paginaNoDispositivo = pagina;
+        }
+        const QPointF origem = layout.origem(naPagina);
+        for (const TextoBanda& t : m_textos) {
+            const QString valor =
+                umaLinha(t.campo.isEmpty() ? t.texto : m_dataSet->fieldByName(t.campo).asString());
+            if (valor.isEmpty())
+                continue;
+            // A text never reaches past its line, nor past the band's right edge.
+            const double resto = layout.larguraEtiqueta - t.posicao.esquerda;
+            const double largura = t.posicao.largura > 0 ? qMin(t.posicao.largura, resto) : resto;
+            desenha(valor,
+                    QPointF((origem.x() + t.posicao.esquerda) * pxX - desvio.x(),
+                            (origem.y() + t.posicao.topo) * pxY - desvio.y()),
+                    largura * pxX);
+        }
+    };
+
+    if (m_dataSet) {
+        m_dataSet->first();
+        while (!m_dataSet->eof()) {
+            imprimeEtiqueta();
+            m_dataSet->next();
+        }
+    } else if (NeedData) {
+        bool MoreData = true;
+        NeedData(MoreData);
+        while (MoreData) {
+            imprimeEtiqueta();
+            MoreData = false;
+            NeedData(MoreData);
+        }
+    }
+    pintor.end();
+    m_paginas = qMax(1, (m_etiquetas + porPagina - 1) / porPagina);
+    return m_paginas;
+}
+
+void RelatorioEtiquetas::exportaPdf(const QString& caminho) {
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly))
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                       .arg(caminho, arquivo.errorString()));
+    {
+        QPdfWriter pdf(&arquivo);
+        pdf.setTitle(titulo);
+        pdf.setCreator(QStringLiteral("Ravelo"));
+        preparaDispositivo(&pdf);
+        produz(&pdf);
+    }
+    if (!arquivo.commit())
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                       .arg(caminho, arquivo.errorString()));
+}
+
+void RelatorioEtiquetas::preview(QWidget* pai) {
+    QPrinter impressora(QPrinter::HighResolution);
+    preparaDispositivo(&impressora);
+    QPrintPreviewDialog dialogo(&impressora, pai);
+    dialogo.setWindowTitle(titulo);
+    connect(&dialogo, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* p) { protegido([&] { produz(p); }); });
+    dialogo.setWindowState(dialogo.windowState() | Qt::WindowMaximized);
+    if (auto* visao = dialogo.findChild<QPrintPreviewWidget*>())
+        visao->fitToWidth();
+    // Page width through the dialog's own action, so its toolbar shows the
+    // choice, and the first labels in sight: fitting centres the view on the
+    // page. Again once the window manager has maximised the window.
+    const auto inicio = [&dialogo] {
+        if (auto* larguraDaPagina = dialogo.findChild<QAction*>(QStringLiteral("fitWidthAction")))
+            larguraDaPagina->trigger();
+        if (auto* vista = dialogo.findChild<QGraphicsView*>())
+            vista->verticalScrollBar()->setValue(vista->verticalScrollBar()->minimum());
+    };
+    QTimer::singleShot(0, &dialogo, inicio);
+    QTimer::singleShot(300, &dialogo, inicio);
+    QTimer::singleShot(0, &dialogo, [this, &dialogo] { emit previewAberto(&dialogo); });
+    dialogo.exec();
+}
+
+} // namespace relatorio

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Numbers as the quotes show them and hand them on, with the system's decimal
+// separator and no thousands separator.
+
+// Money: the pattern "0.00" (12.5 gives "12,50" on a comma system).
+QString formataValor(double valor);
+
+// Quantities: the shortest decimal text that reads back as the same number
+// (2 gives "2", 2.5 gives "2,5").
+QString formataQuantidade(double quantidade);

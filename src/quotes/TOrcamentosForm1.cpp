@@ -1,0 +1,686 @@
+#include "quotes/TOrcamentosForm1.h"
+
+#include "clients/OperacoesClientes.h"
+#include "clients/TCadClientesForm1.h"
+#include "data/MD.h"
+#include "quotes/ListasOrcamento.h"
+#include "quotes/TOrcamentosExisteForm1.h"
+#include "quotes/TabelasTrabalho.h"
+#include "quotes/TextoStatus.h"
+#include "ui/Aplicacao.h"
+#include "ui/CaixasTexto.h"
+#include "ui/Dialogos.h"
+#include "ui/GradeDados.h"
+
+#include "Erro.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+TOrcamentosForm1* OrcamentosForm1 = nullptr;
+
+namespace {
+
+const QString kMsgCampos = QStringLiteral("É necessário preencher todos os campos!");
+const QString kMsgLetras = QStringLiteral("Não digite LETRAS nesse campo!");
+const QString kMsgCancelar =
+    QStringLiteral("Ao CANCELAR A OPERAÇÃO, todo e qualquer lançamento novo ou correção não será "
+                   "gravada.\n\nConfirma o CANCELAMENTO DA OPERAÇÃO?");
+const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
+const QColor kAzulCeu(0xA6, 0xCA, 0xF0);
+
+QLineEdit* caixa(QWidget* pai, const char* nome, int maximo = 0, bool maiusculas = false) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QLatin1String(nome));
+    if (maximo > 0)
+        e->setMaxLength(maximo);
+    if (maiusculas)
+        e->setValidator(new ValidadorCaixa(true, e));
+    return e;
+}
+
+QPushButton* botao(QWidget* pai, const char* nome, const QString& texto) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QLatin1String(nome));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A speed button: takes no focus, so the box being typed in keeps it.
+QPushButton* botaoRapido(QWidget* pai, const char* nome, const QString& texto) {
+    QPushButton* b = botao(pai, nome, texto);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QFrame* painel(QWidget* pai, const char* nome) {
+    auto* p = new QFrame(pai);
+    p->setObjectName(QLatin1String(nome));
+    p->setFrameShape(QFrame::StyledPanel);
+    p->setAutoFillBackground(true);
+    QPalette cores = p->palette();
+    cores.setColor(QPalette::Window, kAzulCeu);
+    p->setPalette(cores);
+    p->hide();
+    return p;
+}
+
+QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto, QWidget* dono) {
+    auto* l = new QLabel(texto, pai);
+    l->setObjectName(QLatin1String(nome));
+    l->setBuddy(dono);
+    return l;
+}
+
+// Upper case for what is typed or pasted into a memo.
+void memoMaiusculo(QPlainTextEdit* memo) {
+    QObject::connect(memo->document(), &QTextDocument::contentsChange, memo,
+                     [memo](int posicao, int, int inseridos) {
+                         if (inseridos <= 0)
+                             return;
+                         // The count may take in the document's closing separator.
+                         const int fim =
+                             qMin(posicao + inseridos, memo->document()->characterCount() - 1);
+                         if (fim <= posicao)
+                             return;
+                         QTextCursor c(memo->document());
+                         c.setPosition(posicao);
+                         c.setPosition(fim, QTextCursor::KeepAnchor);
+                         const QString texto = c.selectedText();
+                         const QString maiusculo = QLocale().toUpper(texto);
+                         if (texto == maiusculo)
+                             return;
+                         // Replacing calls this again with text already upper case.
+                         c.insertText(maiusculo);
+                     });
+}
+
+} // namespace
+
+TOrcamentosForm1::TOrcamentosForm1(QWidget* parent) : JanelaModulo(parent) {
+    setObjectName(QStringLiteral("OrcamentosForm1"));
+    setWindowTitle(QStringLiteral("Orçamentos"));
+    montaTela();
+
+    connect(Clientes1, &QAction::triggered, this, trata(this, &TOrcamentosForm1::Clientes1Click));
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            trata(this, &TOrcamentosForm1::SpeedButton1Click));
+    connect(SpeedButton2, &QPushButton::clicked, this,
+            trata(this, &TOrcamentosForm1::SpeedButton2Click));
+    connect(SpeedButton3, &QPushButton::clicked, this,
+            trata(this, &TOrcamentosForm1::SpeedButton3Click));
+    connect(SpeedButton4, &QPushButton::clicked, this,
+            trata(this, &TOrcamentosForm1::SpeedButton4Click));
+    connect(BitBtn1, &QPushButton::clicked, this, trata(this, &TOrcamentosForm1::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, trata(this, &TOrcamentosForm1::BitBtn2Click));
+    connect(BitBtn3, &QPushButton::clicked, this, trata(this, &TOrcamentosForm1::BitBtn3Click));
+    connect(BitBtn4, &QPushButton::clicked, this, trata(this, &TOrcamentosForm1::BitBtn4Click));
+    connect(SpeedButton5, &QPushButton::clicked, this,
+            trata(this, &TOrcamentosForm1::SpeedButton5Click));
+    connect(SpeedButton6, &QPushButton::clicked, this,
+            trata(this, &TOrcamentosForm1::SpeedButton6Click));
+    connect(SpeedButton7, &QPushButton::clicked, this,
+            trata(this, &TOrcamentosForm1::SpeedButton7Click));
+    connect(SpeedButton8, &QPushButton::clicked, this,
+            trata(this, &TOrcamentosForm1::SpeedButton8Click));
+    connect(Edit2, &QLineEdit::textChanged, this, trata(this, &TOrcamentosForm1::Edit2Change));
+    Edit1->installEventFilter(this);
+    m_numericas = {Edit2, Edit4, Edit6, Edit7, Edit9, Edit10, Edit12};
+    for (QLineEdit* e : std::as_const(m_numericas))
+        e->installEventFilter(this);
+}
+
+TOrcamentosForm1::~TOrcamentosForm1() {
+    encerra();
+}
+
+void TOrcamentosForm1::montaTela() {
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+
+    const MenuArquivo menu = criaMenuArquivo(raiz, [this] { Sair1Click(); });
+    MainMenu1 = menu.MainMenu1;
+    Arquivo1 = menu.Arquivo1;
+    Sair1 = menu.Sair1;
+    Cadastros1 = MainMenu1->addMenu(QStringLiteral("&Cadastros"));
+    Cadastros1->setObjectName(QStringLiteral("Cadastros1"));
+    Clientes1 = Cadastros1->addAction(QStringLiteral("C&lientes"));
+    Clientes1->setObjectName(QStringLiteral("Clientes1"));
+
+    auto* paginas = new QVBoxLayout;
+    paginas->setContentsMargins(4, 4, 4, 4);
+
+    // Page 0: the client search.
+    PanelPesquisa = painel(this, "PanelPesquisa");
+    {
+        auto* l = new QVBoxLayout(PanelPesquisa);
+        GroupBox1 = new QGroupBox(QStringLiteral("PESQUISAR"), PanelPesquisa);
+        GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+        auto* g = new QVBoxLayout(GroupBox1);
+        Edit1 = caixa(GroupBox1, "Edit1", 0, true);
+        g->addWidget(rotulo(GroupBox1, "Label1", QStringLiteral("Nome"), Edit1));
+        g->addWidget(Edit1);
+        DBGrid1 = new GradeDados(GroupBox1);
+        DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+        DBGrid1->setDataSet(
+            &MD->Query1,
+            {{QStringLiteral("CodCliente"), QStringLiteral("Cód. Cliente"), Qt::AlignCenter},
+             {QStringLiteral("Nome"), QStringLiteral("Nome")},
+             {QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), Qt::AlignCenter},
+             {QStringLiteral("CPF"), QStringLiteral("CPF"), Qt::AlignCenter}});
+        g->addWidget(DBGrid1, 1);
+        l->addWidget(GroupBox1);
+    }
+    paginas->addWidget(PanelPesquisa);
+
+    // Page 1: description, date and total.
+    PanelServicos = painel(this, "PanelServicos");
+    {
+        auto* g = new QGridLayout(PanelServicos);
+        Memo1 = new QPlainTextEdit(PanelServicos);
+        Memo1->setObjectName(QStringLiteral("Memo1"));
+        Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memoMaiusculo(Memo1);
+        MaskEdit1 = caixa(PanelServicos, "MaskEdit1", 10);
+        MaskEdit1->setInputMask(QStringLiteral("99/99/9999;_"));
+        MaskEdit1->setEnabled(false);
+        Edit2 = caixa(PanelServicos, "Edit2");
+        g->addWidget(
+            rotulo(PanelServicos, "Label14", QStringLiteral("Descrição dos Serviços"), Memo1), 0, 0,
+            1, 2);
+        g->addWidget(Memo1, 1, 0, 1, 2);
+        g->addWidget(rotulo(PanelServicos, "Label13", QStringLiteral("Data"), MaskEdit1), 2, 0);
+        g->addWidget(rotulo(PanelServicos, "Label28", QStringLiteral("Total"), Edit2), 2, 1);
+        g->addWidget(MaskEdit1, 3, 0);
+        g->addWidget(Edit2, 3, 1);
+        g->setColumnStretch(2, 1);
+        g->setRowStretch(1, 1);
+        MaskEdit1->setFixedWidth(110);
+        Edit2->setFixedWidth(150);
+        g->addItem(new QSpacerItem(0, 0), 3, 2);
+    }
+    paginas->addWidget(PanelServicos);
+
+    // Pages 2 to 5: the item lists.
+    Edit3 = caixa(this, "Edit3", 120, true);
+    Edit4 = caixa(this, "Edit4");
+    BitBtn1 = botao(this, "BitBtn1", QStringLiteral("&Lançar"));
+    DBGrid2 = new GradeDados(this);
+    SpeedButton5 = botaoRapido(this, "SpeedButton5", QStringLiteral("Exclui Serv. Exec."));
+    PanelServicosExec = painelItens(
+        "PanelServicosExec", 0, Edit3, nullptr, Edit4, BitBtn1, DBGrid2, SpeedButton5,
+        {"Label15", "Serviço(s) Executado(s)", "Label16", "Valor", "DBGrid2", "Serviço Executado"});
+    paginas->addWidget(PanelServicosExec);
+
+    Edit5 = caixa(this, "Edit5", 0, true);
+    Edit6 = caixa(this, "Edit6");
+    Edit7 = caixa(this, "Edit7");
+    BitBtn2 = botao(this, "BitBtn2", QStringLiteral("&Lançar"));
+    DBGrid3 = new GradeDados(this);
+    SpeedButton6 = botaoRapido(this, "SpeedButton6", QStringLiteral("Exclui Mat. Util."));
+    PanelMatUtilizado =
+        painelItens("PanelMatUtilizado", 1, Edit5, Edit6, Edit7, BitBtn2, DBGrid3, SpeedButton6,
+                    {"Label17", "Material Utilizado", "Label18", "Qtde", "Label19", "Valor",
+                     "DBGrid3", "Material Utilizado"});
+    paginas->addWidget(PanelMatUtilizado);
+
+    Edit8 = caixa(this, "Edit8", 0, true);
+    Edit9 = caixa(this, "Edit9");
+    Edit10 = caixa(this, "Edit10");
+    BitBtn3 = botao(this, "BitBtn3", QStringLiteral("&Lançar"));
+    DBGrid4 = new GradeDados(this);
+    SpeedButton7 = botaoRapido(this, "SpeedButton7", QStringLiteral("Exclui Mat. Conta Cli."));
+    PanelMatContCliente =
+        painelItens("PanelMatContCliente", 2, Edit8, Edit9, Edit10, BitBtn3, DBGrid4, SpeedButton7,
+                    {"Label20", "Material por Conta do Cliente", "Label21", "Qtde", "Label22",
+                     "Valor", "DBGrid4", "Material por Conta do Cliente"});
+    paginas->addWidget(PanelMatContCliente);
+
+    Edit11 = caixa(this, "Edit11", 120, true);
+    Edit12 = caixa(this, "Edit12");
+    BitBtn4 = botao(this, "BitBtn4", QStringLiteral("&Lançar"));
+    DBGrid5 = new GradeDados(this);
+    SpeedButton8 = botaoRapido(this, "SpeedButton8", QStringLiteral("Exclui Serv. Extras"));
+    PanelServExtras = painelItens(
+        "PanelServExtras", 3, Edit11, nullptr, Edit12, BitBtn4, DBGrid5, SpeedButton8,
+        {"Label23", "Serviços Extras", "Label24", "Valor", "DBGrid5", "Serviços Extras"});
+    paginas->addWidget(PanelServExtras);
+    raiz->addLayout(paginas, 1);
+
+    // The navigation buttons along the bottom.
+    auto* botoes = new QHBoxLayout;
+    botoes->setContentsMargins(4, 2, 4, 2);
+    QFont negrito = font();
+    negrito.setBold(true);
+    SpeedButton1 = botaoRapido(this, "SpeedButton1", QStringLiteral("VOLTAR"));
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    SpeedButton2 = botaoRapido(this, "SpeedButton2", QStringLiteral("AVANÇAR"));
+    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    SpeedButton2->setLayoutDirection(Qt::RightToLeft); // the glyph to the right of the text
+    SpeedButton3 = botaoRapido(this, "SpeedButton3", QStringLiteral("CONCLUIR"));
+    SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    SpeedButton4 = botaoRapido(this, "SpeedButton4", QStringLiteral("CANCELAR OPERAÇÃO"));
+    SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    for (QPushButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4}) {
+        b->setFont(negrito);
+        b->setMinimumHeight(34);
+        botoes->addWidget(b);
+    }
+    raiz->addLayout(botoes);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    const int larguras[3] = {50, 900, 50};
+    for (int i = 0; i < 3; ++i) {
+        m_painel[i] = new QLabel(StatusBar1);
+        m_painel[i]->setFixedWidth(larguras[i]);
+        m_painel[i]->setFrameShape(QFrame::Panel);
+        m_painel[i]->setFrameShadow(QFrame::Sunken);
+        StatusBar1->addWidget(m_painel[i]);
+    }
+    m_painel[1]->setAlignment(Qt::AlignCenter);
+    raiz->addWidget(StatusBar1);
+
+    usaFonteFixa(this);
+    defineLarguras(DBGrid1, {12, 54, 18, 14});
+    defineLarguras(DBGrid2, {80, 14});
+    defineLarguras(DBGrid3, {70, 8, 14});
+    defineLarguras(DBGrid4, {70, 8, 14});
+    defineLarguras(DBGrid5, {80, 14});
+}
+
+QFrame* TOrcamentosForm1::painelItens(const char* nome, int lista, QLineEdit* descricao,
+                                      QLineEdit* quantidade, QLineEdit* valor, QPushButton* lancar,
+                                      GradeDados* grade, QPushButton* excluir,
+                                      const QStringList& rotulos) {
+    QFrame* p = painel(this, nome);
+    auto* l = new QVBoxLayout(p);
+    auto* campos = new QGridLayout;
+    int i = 0;
+    int coluna = 0;
+    for (QLineEdit* e : {descricao, quantidade, valor}) {
+        if (!e)
+            continue;
+        e->setParent(p);
+        campos->addWidget(rotulo(p, qPrintable(rotulos[i]), rotulos[i + 1], e), 0, coluna);
+        campos->addWidget(e, 1, coluna);
+        if (e != descricao)
+            e->setFixedWidth(110);
+        i += 2;
+        ++coluna;
+    }
+    lancar->setParent(p);
+    campos->addWidget(lancar, 1, coluna);
+    campos->setColumnStretch(0, 1);
+    l->addLayout(campos);
+
+    grade->setParent(p);
+    grade->setObjectName(rotulos[i]);
+    const ListaOrcamento& def = listasOrcamento()[lista];
+    QVector<ColunaGrade> colunas = {{def.campoDescricao, rotulos[i + 1]}};
+    if (def.temQuantidade)
+        colunas.push_back(
+            {QStringLiteral("Quantidade"), QStringLiteral("Quantidade"), Qt::AlignCenter});
+    colunas.push_back(
+        {QStringLiteral("Valor"), QStringLiteral("Valor"), Qt::AlignRight | Qt::AlignVCenter});
+    grade->setDataSet(tabelasTrabalho()[lista], colunas);
+    l->addWidget(grade, 1);
+
+    excluir->setParent(p);
+    auto* rodape = new QHBoxLayout;
+    rodape->addWidget(excluir);
+    rodape->addStretch();
+    l->addLayout(rodape);
+    return p;
+}
+
+QVector<db::Table*> TOrcamentosForm1::tabelasTrabalho() {
+    return {&Table2, &Table3, &Table4, &Table5};
+}
+
+void TOrcamentosForm1::showEvent(QShowEvent* event) {
+    JanelaModulo::showEvent(event);
+    // A click on a speed button would otherwise give the focus to the frame.
+    if (QMdiSubWindow* m = moldura())
+        m->setFocusPolicy(Qt::NoFocus);
+}
+
+bool TOrcamentosForm1::eventFilter(QObject* objeto, QEvent* event) {
+    if (!encerrada()) {
+        // Every key released in the search box searches again, whatever the key.
+        if (objeto == Edit1 && event->type() == QEvent::KeyRelease)
+            protegido([this] { Edit1KeyUp(); });
+        if (event->type() == QEvent::KeyPress) {
+            auto* caixaNumerica = qobject_cast<QLineEdit*>(objeto);
+            if (caixaNumerica && m_numericas.contains(caixaNumerica)) {
+                bool recusada = false;
+                protegido([&] {
+                    recusada = Edit2KeyPress(caixaNumerica, static_cast<QKeyEvent*>(event));
+                });
+                if (recusada)
+                    return true;
+            }
+        }
+    }
+    return JanelaModulo::eventFilter(objeto, event);
+}
+
+void TOrcamentosForm1::FormShow() {
+    posiciona(5, 5);
+    // The client area is 989 x 607; the frame adds its border and title.
+    if (QMdiSubWindow* m = moldura())
+        m->resize(QSize(989, 607) + (m->size() - size()));
+    else
+        resize(989, 607);
+    AjustarForm();
+}
+
+void TOrcamentosForm1::AjustarForm() {
+    PaginaAtual = 0;
+    NumeroOrcAtual = 0;
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->clear();
+    for (QPlainTextEdit* m : findChildren<QPlainTextEdit*>())
+        m->clear();
+    for (QComboBox* c : findChildren<QComboBox*>())
+        c->setCurrentIndex(-1);
+    for (QRadioButton* r : findChildren<QRadioButton*>())
+        r->setChecked(false);
+    for (QCheckBox* c : findChildren<QCheckBox*>())
+        c->setChecked(false);
+    for (QFrame* p : {PanelServicos, PanelServicosExec, PanelMatUtilizado, PanelMatContCliente,
+                      PanelServExtras})
+        p->hide();
+    PanelPesquisa->show();
+    for (QPushButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4})
+        b->setEnabled(false);
+    m_painel[1]->clear();
+    PanelPesquisa->raise();
+    MD->Query1.close();
+    MD->Query2.close();
+    // The list of stored quotes belongs to the quote just discarded.
+    if (OrcamentosExisteForm1)
+        OrcamentosExisteForm1->close();
+    descartaTabelas();
+    Edit1->setFocus();
+}
+
+void TOrcamentosForm1::descartaTabelas() {
+    const QVector<ListaOrcamento>& listas = listasOrcamento();
+    const QVector<db::Table*> tabelas = tabelasTrabalho();
+    // Every list is tried, even when one of them fails; the first error is told.
+    std::exception_ptr primeiro;
+    for (int i = 0; i < listas.size(); ++i) {
+        try {
+            descartaTabelaTrabalho(*tabelas[i], listas[i]);
+        } catch (...) {
+            if (!primeiro)
+                primeiro = std::current_exception();
+        }
+    }
+    if (primeiro)
+        std::rethrow_exception(primeiro);
+}
+
+void TOrcamentosForm1::Edit1KeyUp() {
+    const QString texto = Edit1->text();
+    if (texto.isEmpty()) {
+        MD->Query1.close();
+        for (QPushButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4})
+            b->setEnabled(false);
+        return;
+    }
+    try {
+        pesquisaClientes(texto);
+    } catch (const ErroConversao&) {
+        // No client to go on with: the grid empties and AVANÇAR goes off.
+        MD->Query1.close();
+        SpeedButton2->setEnabled(false);
+        SpeedButton4->setEnabled(false);
+        throw;
+    }
+    const bool achou = MD->Query1.active() && !MD->Query1.isEmpty();
+    SpeedButton2->setEnabled(achou);
+    SpeedButton4->setEnabled(achou);
+}
+
+void TOrcamentosForm1::Edit2Change() {
+    if (Memo1->toPlainText().isEmpty() || !Edit2->hasFocus())
+        return;
+    SpeedButton2->setEnabled(!Edit2->text().isEmpty());
+}
+
+bool TOrcamentosForm1::Edit2KeyPress(QLineEdit* caixa, QKeyEvent* tecla) {
+    const int k = tecla->key();
+    // Keys that type nothing (arrows, Delete, function keys, the modifiers
+    // alone), Tab, Esc and Alt combinations (menu and button letters) pass.
+    if (k == Qt::Key_Escape || k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Backspace ||
+        k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Alt || k == Qt::Key_Meta ||
+        k == Qt::Key_AltGr || (tecla->modifiers() & Qt::AltModifier))
+        return false;
+    const bool comControle = tecla->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    const QString texto = tecla->text();
+    const bool digitaAlgo =
+        !texto.isEmpty() || comControle || k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (!digitaAlgo)
+        return false;
+    if (!comControle && texto.size() == 1) {
+        const QChar c = texto.at(0);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            return false;
+        if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
+            caixa->insert(QLocale().decimalPoint());
+            return true;
+        }
+    }
+    // Anything else is kept out of the box: what reads it later needs a number.
+    dialogos::mensagem(kMsgLetras);
+    return true;
+}
+
+void TOrcamentosForm1::trocaPagina(QFrame* sai, QFrame* entra, QWidget* foco) {
+    sai->hide();
+    entra->show();
+    entra->raise();
+    foco->setFocus();
+}
+
+void TOrcamentosForm1::SpeedButton2Click() {
+    if (PaginaAtual >= 5)
+        return;
+    ++PaginaAtual;
+    switch (PaginaAtual) {
+    case 1: {
+        // A move that stops half way stays on page 0.
+        auto volta = qScopeGuard([this] { PaginaAtual = 0; });
+        db::Query& q = MD->Query1;
+        CodClienteAtual = q.fieldByName(QStringLiteral("CodCliente")).asInteger();
+        NomeClienteAtual = q.fieldByName(QStringLiteral("Nome")).asString();
+        BuscarOrcamento();
+        for (QLineEdit* e : {Edit2, Edit3, Edit4, MaskEdit1})
+            e->clear();
+        Memo1->clear();
+        trocaPagina(PanelPesquisa, PanelServicos, Memo1);
+        MaskEdit1->setText(QDate::currentDate().toString(kFormatoData));
+        volta.dismiss();
+        SpeedButton1->setEnabled(true);
+        SpeedButton2->setEnabled(false);
+        SpeedButton4->setEnabled(true);
+        MostraStatus();
+        break;
+    }
+    case 2:
+        trocaPagina(PanelServicos, PanelServicosExec, Edit3);
+        break;
+    case 3:
+        trocaPagina(PanelServicosExec, PanelMatUtilizado, Edit5);
+        break;
+    case 4:
+        trocaPagina(PanelMatUtilizado, PanelMatContCliente, Edit8);
+        break;
+    case 5:
+        trocaPagina(PanelMatContCliente, PanelServExtras, Edit11);
+        SpeedButton2->setEnabled(false);
+        SpeedButton3->setEnabled(true);
+        break;
+    }
+}
+
+void TOrcamentosForm1::SpeedButton1Click() {
+    switch (PaginaAtual) {
+    case 5:
+        SpeedButton2->setEnabled(true);
+        SpeedButton3->setEnabled(false);
+        trocaPagina(PanelServExtras, PanelMatContCliente, Edit8);
+        break;
+    case 4:
+        trocaPagina(PanelMatContCliente, PanelMatUtilizado, Edit5);
+        break;
+    case 3:
+        trocaPagina(PanelMatUtilizado, PanelServicosExec, Edit3);
+        break;
+    case 2:
+        trocaPagina(PanelServicosExec, PanelServicos, Memo1);
+        break;
+    case 1:
+        trocaPagina(PanelServicos, PanelPesquisa, Edit1);
+        m_painel[1]->clear();
+        SpeedButton1->setEnabled(false);
+        SpeedButton2->setEnabled(true);
+        break;
+    default:
+        return;
+    }
+    --PaginaAtual;
+}
+
+void TOrcamentosForm1::SpeedButton4Click() {
+    if (dialogos::confirma(kMsgCancelar))
+        AjustarForm();
+}
+
+void TOrcamentosForm1::BuscarOrcamento() {
+    db::Query& q = MD->Query2;
+    q.close();
+    q.setSql({QStringLiteral("SELECT *"), QStringLiteral("FROM Orcamento"), QStringLiteral("WHERE"),
+              QStringLiteral("(CodCliente) = :Par0"), QStringLiteral("Order By NumeroOrc")});
+    q.setPar0(CodClienteAtual);
+    q.open();
+    NumeroOrcAtual = 0;
+    const QVector<ListaOrcamento>& listas = listasOrcamento();
+    const QVector<db::Table*> tabelas = tabelasTrabalho();
+    for (int i = 0; i < listas.size(); ++i)
+        preparaTabelaTrabalho(*tabelas[i], listas[i]);
+    if (!q.isEmpty())
+        TOrcamentosExisteForm1::abre(this);
+    else if (OrcamentosExisteForm1)
+        OrcamentosExisteForm1->close(); // left open for the previous client
+}
+
+QString TOrcamentosForm1::textoStatus() const {
+    return m_painel[1]->text();
+}
+
+void TOrcamentosForm1::MostraStatus() {
+    m_painel[1]->setText(textoStatusOrcamento(NumeroOrcAtual, CodClienteAtual, NomeClienteAtual));
+}
+
+void TOrcamentosForm1::lanca(int lista, QLineEdit* descricao, QLineEdit* quantidade,
+                             QLineEdit* valor) {
+    for (QLineEdit* e : {descricao, quantidade, valor}) {
+        if (e && e->text().isEmpty()) {
+            dialogos::mensagem(kMsgCampos);
+            return;
+        }
+    }
+    lancaItem(*tabelasTrabalho()[lista], listasOrcamento()[lista], descricao->text(),
+              quantidade ? quantidade->text() : QString(), valor->text());
+    for (QLineEdit* e : {descricao, quantidade, valor})
+        if (e)
+            e->clear();
+    descricao->setFocus();
+}
+
+void TOrcamentosForm1::BitBtn1Click() {
+    lanca(0, Edit3, nullptr, Edit4);
+}
+
+void TOrcamentosForm1::BitBtn2Click() {
+    lanca(1, Edit5, Edit6, Edit7);
+}
+
+void TOrcamentosForm1::BitBtn3Click() {
+    lanca(2, Edit8, Edit9, Edit10);
+}
+
+void TOrcamentosForm1::BitBtn4Click() {
+    lanca(3, Edit11, nullptr, Edit12);
+}
+
+void TOrcamentosForm1::exclui(int lista) {
+    db::Table& t = *tabelasTrabalho()[lista];
+    if (!t.active() || t.isEmpty())
+        return;
+    if (!dialogos::confirma(QStringLiteral("Confirma a Exclusão do Registro?")))
+        return;
+    t.deleteRecord();
+}
+
+void TOrcamentosForm1::SpeedButton5Click() {
+    exclui(0);
+}
+
+void TOrcamentosForm1::SpeedButton6Click() {
+    exclui(1);
+}
+
+void TOrcamentosForm1::SpeedButton7Click() {
+    exclui(2);
+}
+
+void TOrcamentosForm1::SpeedButton8Click() {
+    exclui(3);
+}
+
+void TOrcamentosForm1::Sair1Click() {
+    fecha();
+}
+
+void TOrcamentosForm1::Clientes1Click() {
+    abreJanela(CadClientesForm1);
+}
+
+void TOrcamentosForm1::FormClose() {
+    if (OrcamentosExisteForm1)
+        OrcamentosExisteForm1->close();
+    Table6.close();
+    if (MD) {
+        MD->Query1.unprepare();
+        MD->Query2.unprepare();
+        MD->Query3.unprepare();
+    }
+    descartaTabelas();
+}

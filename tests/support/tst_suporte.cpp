@@ -1,0 +1,308 @@
+#include "Ambiente.h"
+#include "Principal.h"
+#include "RoteiroDialogos.h"
+#include "ServidorHttp.h"
+
+#include "data/Caminhos.h"
+#include "shell/Complementos.h"
+#include "shell/JanelaModulo.h"
+#include "shell/TMensagemEsperaForm1.h"
+#include "support/ModuloSuporte.h"
+#include "support/TSuporteTecnicoForm1.h"
+#include "ui/Icone.h"
+
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const QString kDownload = QStringLiteral("/Complementos/Aplicativos/TeamViewer_Setup");
+
+// The installer's stand-in: each start adds a line to a mark in its own
+// folder (its working folder).
+const QByteArray kInstalador = "#!/bin/sh\necho rodou >> marca.txt\n";
+
+QString sha256(const QByteArray& dados) {
+    return QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex());
+}
+
+QString marca() {
+    return caminhos::exe() + QStringLiteral("/marca.txt");
+}
+
+// Starts recorded by the stand-in so far.
+int partidas() {
+    QFile f(marca());
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+}
+
+// Counts the wait-message windows shown and freed.
+class ObservaEspera : public QObject {
+public:
+    ObservaEspera() { qApp->installEventFilter(this); }
+    ~ObservaEspera() override { qApp->removeEventFilter(this); }
+    int mostradas = 0;
+    int liberadas = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && qobject_cast<TMensagemEsperaForm1*>(o)) {
+            ++mostradas;
+            connect(o, &QObject::destroyed, this, [this] { ++liberadas; });
+        }
+        return false;
+    }
+};
+
+// Records the addresses handed to the desktop for "mailto:".
+class Correio : public QObject {
+    Q_OBJECT
+public:
+    Correio() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "abre"); }
+    ~Correio() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
+    QList<QUrl> enderecos;
+public slots:
+    void abre(const QUrl& url) { enderecos << url; }
+};
+
+// A data root, a download server and a main area of its own.
+struct Cenario {
+    Ambiente amb;
+    ServidorHttp servidor;
+    RoteiroDialogos dialogos;
+    QMdiArea area;
+    Cenario() {
+        amb.define(QStringLiteral("Download/Base"), servidor.base());
+        amb.define(QStringLiteral("Download/TempoLimiteMs"), QStringLiteral("1500"));
+        amb.define(QStringLiteral("Digest/TeamViewer_Setup"), sha256(kInstalador));
+        QDir().mkpath(caminhos::exe());
+        defineAreaPrincipal(&area);
+        area.resize(800, 600);
+        area.show();
+        registraModuloSuporte();
+    }
+    ~Cenario() {
+        if (SuporteTecnicoForm1)
+            SuporteTecnicoForm1->fecha();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        defineAreaPrincipal(nullptr);
+    }
+    TSuporteTecnicoForm1* abre() {
+        moduloDaPosicao(5)->abre();
+        QCoreApplication::processEvents();
+        return SuporteTecnicoForm1;
+    }
+    void instala() {
+        QFile f(arquivoComplemento(Complemento::TeamViewer));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kInstalador);
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+};
+
+bool negrito(const QWidget* w) {
+    return w->font().bold();
+}
+
+QColor cor(const QLabel* l) {
+    return l->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+class TesteSuporte : public QObject {
+    Q_OBJECT
+private slots:
+    void janela() {
+        Cenario c;
+        TSuporteTecnicoForm1* f = c.abre();
+        QVERIFY(f);
+        QCOMPARE(moduloDaPosicao(5)->janelaAberta(), f->janela());
+        QCOMPARE(f->windowTitle(), QStringLiteral("Suporte Técnico"));
+        // The designed client area, wider only when the system's face needs it.
+        QCOMPARE(f->height(), 137);
+        QVERIFY(f->width() >= 207);
+        int precisa = 0;
+        for (QLabel* l : {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5}) {
+            const int texto = l->fontMetrics().horizontalAdvance(l->text());
+            QVERIFY2(texto <= l->width(), qPrintable(l->text()));
+            precisa = qMax(precisa, texto + 16);
+        }
+        if (precisa <= 207)
+            QCOMPARE(f->width(), 207);
+        QCOMPARE(f->janela()->pos(), QPoint(5, 5));
+        QVERIFY(f->findChildren<QMenuBar*>().isEmpty());
+
+        struct Rotulo {
+            QLabel* label;
+            const char* texto;
+            QColor cor;
+            bool negrito;
+        };
+        const QColor preto = f->palette().color(QPalette::WindowText);
+        for (const Rotulo& r :
+             {Rotulo{f->Label1, "Suporte Técnico", Qt::blue, false},
+              Rotulo{f->Label2, "Segunda à Sexta-Feira", Qt::red, false},
+              Rotulo{f->Label3, "das 9h às 12h e das 14h às 17h", Qt::red, true},
+              Rotulo{f->Label4, "Tel.: 2804-5517", Qt::blue, false},
+              Rotulo{f->Label5, "Clique aqui para enviar um e-mail", preto, true}}) {
+            QCOMPARE(r.label->text(), QString::fromUtf8(r.texto));
+            QCOMPARE(cor(r.label), r.cor);
+            QCOMPARE(negrito(r.label), r.negrito);
+            QCOMPARE(r.label->alignment(), Qt::AlignCenter);
+            QCOMPARE(r.label->width(), f->Bevel2->width());
+            QVERIFY(f->Bevel2->geometry().contains(r.label->geometry()));
+        }
+        QCOMPARE(f->Label5->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(f->SpeedButton1->text(), QStringLiteral("Conexão Remota"));
+        QVERIFY(f->SpeedButton1->isFlat());
+        QVERIFY(negrito(f->SpeedButton1));
+        QVERIFY(f->SpeedButton1->geometry().top() > f->Bevel2->geometry().bottom());
+        QVERIFY(f->rect().contains(f->SpeedButton1->geometry()));
+
+        // The frame shows the application's icon.
+        QCOMPARE(f->janela()->windowIcon().pixmap(16).toImage(),
+                 iconeRavelo().pixmap(16).toImage());
+
+        // Esc does nothing here; the close box closes and empties the reference.
+        QTest::keyClick(f, Qt::Key_Escape);
+        QTest::keyClick(f->Label5, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCOMPARE(SuporteTecnicoForm1, f);
+        f->janela()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!SuporteTecnicoForm1);
+        QVERIFY(moduloDaPosicao(5)->janelaAberta() == nullptr);
+    }
+
+    // The link hands "mailto:" and the support address to the desktop, and
+    // shows nothing whatever comes of it; the other labels are not links.
+    void email() {
+        Cenario c;
+        Correio correio;
+        c.amb.define(QStringLiteral("Suporte/Email"), QStringLiteral("atendimento@exemplo.com.br"));
+        TSuporteTecnicoForm1* f = c.abre();
+        QTest::mouseClick(f->Label4, Qt::LeftButton);
+        QTest::mouseClick(f->Label5, Qt::RightButton);
+        QVERIFY(correio.enderecos.isEmpty());
+        QTest::mouseClick(f->Label5, Qt::LeftButton);
+        QCOMPARE(correio.enderecos,
+                 QList<QUrl>{QUrl(QStringLiteral("mailto:atendimento@exemplo.com.br"))});
+        QVERIFY(c.dialogos.caixas.isEmpty());
+    }
+
+    // The installer already there starts at once, without the wait window
+    // and without asking the server.
+    void instaladorPresente() {
+        Cenario c;
+        ObservaEspera espera;
+        c.instala();
+        TSuporteTecnicoForm1* f = c.abre();
+        QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(partidas(), 1, 10000);
+        QCOMPARE(espera.mostradas, 0);
+        QVERIFY(c.servidor.pedidos.isEmpty());
+        QVERIFY(c.dialogos.caixas.isEmpty());
+    }
+
+    // Missing: fetched under the wait window, then started when its digest is
+    // right. What fails (a tampered file, nothing on the server, a transfer
+    // cut or stalled) starts nothing, shows nothing, leaves no file, and the
+    // next press fetches again. A good copy stays for later presses.
+    void instaladorAusente_data() {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("parte");
+        QTest::newRow("baixado") << "normal" << true;
+        QTest::newRow("adulterado no servidor") << "adulterado" << false;
+        QTest::newRow("ausente no servidor") << "ausente" << false;
+        QTest::newRow("conexao cortada") << "corta" << false;
+        QTest::newRow("servidor parado") << "trava" << false;
+    }
+    void instaladorAusente() {
+        QFETCH(QString, caso);
+        QFETCH(bool, parte);
+        Cenario c;
+        ObservaEspera espera;
+        if (caso == QLatin1String("normal"))
+            c.servidor.publica(kDownload, kInstalador);
+        else if (caso == QLatin1String("adulterado"))
+            c.servidor.publica(kDownload, kInstalador + "echo mais >> marca.txt\n");
+        else if (caso == QLatin1String("corta"))
+            c.servidor.publica(kDownload, kInstalador, ServidorHttp::Modo::Corta);
+        else if (caso == QLatin1String("trava"))
+            c.servidor.publica(kDownload, kInstalador, ServidorHttp::Modo::Trava);
+        TSuporteTecnicoForm1* f = c.abre();
+
+        QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+        QCOMPARE(c.servidor.pedidos, QStringList{kDownload});
+        QCOMPARE(espera.mostradas, 1);
+        QCOMPARE(espera.liberadas, 1);
+        QVERIFY(!MensagemEsperaForm1);
+        if (parte) {
+            QTRY_COMPARE_WITH_TIMEOUT(partidas(), 1, 10000);
+            QVERIFY(QFile::exists(arquivoComplemento(Complemento::TeamViewer)));
+        } else {
+            QTest::qWait(500); // a wrongly started installer would have left its mark by now
+            QCOMPARE(partidas(), 0);
+            QVERIFY(!QFile::exists(arquivoComplemento(Complemento::TeamViewer)));
+        }
+        QVERIFY(c.dialogos.caixas.isEmpty());
+
+        // The next press: a good copy starts without fetching; otherwise the
+        // fetch is tried again.
+        QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+        if (parte) {
+            QTRY_COMPARE_WITH_TIMEOUT(partidas(), 2, 10000);
+            QCOMPARE(c.servidor.pedidos.size(), 1);
+            QCOMPARE(espera.mostradas, 1);
+        } else {
+            QCOMPARE(c.servidor.pedidos, (QStringList{kDownload, kDownload}));
+            QCOMPARE(espera.mostradas, 2);
+            QCOMPARE(espera.liberadas, 2);
+        }
+    }
+
+    // Presses while the fetch runs are refused (one fetch, one wait window
+    // released once), and so is closing the window whose press is still
+    // running; both work again once the fetch has ended.
+    void pressaoDuranteABusca() {
+        Cenario c;
+        ObservaEspera espera;
+        c.servidor.publica(kDownload, kInstalador, ServidorHttp::Modo::Trava);
+        TSuporteTecnicoForm1* f = c.abre();
+        bool duranteBusca = false;
+        QTimer::singleShot(300, f, [&] {
+            duranteBusca = TSuporteTecnicoForm1::buscandoInstalador();
+            QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+            QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+            f->janela()->close();
+        });
+        QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+        QVERIFY(duranteBusca);
+        QCOMPARE(c.servidor.pedidos, QStringList{kDownload});
+        QCOMPARE(espera.mostradas, 1);
+        QCOMPARE(espera.liberadas, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(SuporteTecnicoForm1, f);
+        QVERIFY(!TSuporteTecnicoForm1::buscandoInstalador());
+
+        c.servidor.publica(kDownload, kInstalador);
+        QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(partidas(), 1, 10000);
+        QCOMPARE(c.servidor.pedidos.size(), 2);
+        f->janela()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!SuporteTecnicoForm1);
+    }
+};
+
+RAVELO_TEST_MAIN(TesteSuporte)
+#include "tst_suporte.moc"
