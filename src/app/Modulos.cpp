@@ -4,8 +4,8 @@
 #include "email/ModuloEmail.h"
 #include "labels/ModuloEtiquetas.h"
 #include "quotes/ModuloOrcamentos.h"
-#include "support/ModuloSuporte.h"
 #include "shell/TMenuPrincipalForm1.h"
+#include "support/ModuloSuporte.h"
 
 void registraModulos() {
     // Tree positions: 0 client registry, 1 e-mail accounts, 2 quotes, 3 labels,
