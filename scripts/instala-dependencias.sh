@@ -34,6 +34,7 @@ PACOTES=(
     libavahi-client-dev
     python3-pyftpdlib
     python3-openssl
+    qt6-translations-l10n
 )
 faltam=()
 for p in "${PACOTES[@]}"; do

@@ -286,8 +286,9 @@ void TCadClientesForm1::montaTela() {
     usaFonteFixa(this);
     larguraDaMascara(MaskEdit1);
     larguraDaMascara(MaskEdit2);
-    defineLarguras(DBGrid1, {3, 11, 22, 6, 14, 13, 13, 5});
-    defineLarguras(DBGrid2, {16, 14, 4, 11, 6, 6, 26});
+    // The fields' widths in the tables.
+    defineLarguras(DBGrid1, {2, 8, 50, 24, 20, 24, 24, 4});
+    defineLarguras(DBGrid2, {40, 30, 4, 20, 10, 4, 80});
 }
 
 void TCadClientesForm1::showEvent(QShowEvent* event) {

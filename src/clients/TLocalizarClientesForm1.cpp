@@ -8,14 +8,18 @@
 #include "ui/GradeDados.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TLocalizarClientesForm1* LocalizarClientesForm1 = nullptr;
@@ -65,7 +69,8 @@ TLocalizarClientesForm1::TLocalizarClientesForm1(QWidget* parent) : JanelaModulo
     StatusBar1->setSizeGripEnabled(false);
     raiz->addWidget(StatusBar1);
     usaFonteFixa(this);
-    defineLarguras(DBGrid1, {11, 15, 19, 32, 18});
+    // The fields' widths in the client table.
+    defineLarguras(DBGrid1, {11, 14, 18, 54, 40});
 
     Edit1->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this,
@@ -79,24 +84,50 @@ TLocalizarClientesForm1::~TLocalizarClientesForm1() {
 }
 
 bool TLocalizarClientesForm1::eventFilter(QObject* objeto, QEvent* event) {
-    // Every key released in the box searches again, arrows included; not the
-    // release of the Esc that has just closed the window.
-    if (objeto == Edit1 && event->type() == QEvent::KeyRelease && !encerrada())
-        protegido([this] { Edit1KeyUp(); });
+    // Every key released in the box searches again, arrows included; but only
+    // a key pressed in the box: the release of the Enter or Esc that closed a
+    // message box (or this window) lands here too, and searching again would
+    // raise the same error box again, endlessly.
+    if (objeto == Edit1 && event->type() == QEvent::KeyPress) {
+        const auto* tecla = static_cast<QKeyEvent*>(event);
+        m_teclasNaCaixa.insert(tecla->key());
+    }
+    if (objeto == Edit1 && event->type() == QEvent::KeyRelease) {
+        const auto* tecla = static_cast<QKeyEvent*>(event);
+        const bool daCaixa = tecla->isAutoRepeat() ? m_teclasNaCaixa.contains(tecla->key())
+                                                   : m_teclasNaCaixa.remove(tecla->key());
+        if (daCaixa && !encerrada())
+            protegido([this] { Edit1KeyUp(); });
+    }
+    if (objeto == Edit1 && event->type() == QEvent::FocusOut)
+        m_teclasNaCaixa.clear();
     return JanelaModulo::eventFilter(objeto, event);
 }
 
 void TLocalizarClientesForm1::FormShow() {
     redimensiona(620, 400);
-    // Centred in the main area, where the module windows live.
-    if (QMdiSubWindow* m = moldura(); m && m->mdiArea()) {
-        const QSize area = m->mdiArea()->viewport()->size();
-        posiciona(qMax(0, (area.width() - m->width()) / 2),
-                  qMax(0, (area.height() - m->height()) / 2));
-    }
+    centraNaTela();
+    // The MDI area may still place a new sub-window when it first shows it.
+    QTimer::singleShot(0, this, [this] { centraNaTela(); });
     MD->Query1.close();
     Edit1->clear();
     Edit1->setFocus();
+}
+
+// Centred on the screen, kept inside the main area where the module windows
+// live.
+void TLocalizarClientesForm1::centraNaTela() {
+    QMdiSubWindow* m = moldura();
+    if (!m || !m->mdiArea())
+        return;
+    QWidget* area = m->mdiArea()->viewport();
+    const QScreen* tela = area->screen() ? area->screen() : QGuiApplication::primaryScreen();
+    if (!tela)
+        return;
+    const QPoint canto =
+        area->mapFromGlobal(tela->geometry().center() - QPoint(m->width() / 2, m->height() / 2));
+    posiciona(qBound(0, canto.x(), qMax(0, area->width() - m->width())),
+              qBound(0, canto.y(), qMax(0, area->height() - m->height())));
 }
 
 void TLocalizarClientesForm1::Edit1KeyUp() {

@@ -2,6 +2,8 @@
 
 #include "shell/JanelaModulo.h"
 
+#include <QSet>
+
 class GradeDados;
 class QAction;
 class QGroupBox;
@@ -34,9 +36,12 @@ protected:
 private:
     void FormShow() override;
     void FormClose() override;
+    void centraNaTela();
     void Edit1KeyUp();
     void Edit1Change();
     void BitBtn2Click(); // the choice ("&OK", "&Sair", Esc)
+
+    QSet<int> m_teclasNaCaixa; // keys pressed in Edit1 and not yet released
 };
 
 extern TLocalizarClientesForm1* LocalizarClientesForm1;

@@ -1,5 +1,7 @@
 #include "data/Configuracao.h"
 
+#include "Erro.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -81,6 +83,11 @@ void grava(const QString& chave, const QString& v) {
     auto s = abre();
     s->setValue(chave, v);
     s->sync();
+    // A file that cannot be written would keep the value in memory only.
+    if (s->status() != QSettings::NoError)
+        throw Erro(QStringLiteral("Não foi possível gravar a configuração %1 no arquivo %2: o "
+                                  "arquivo ou a pasta dele não pode ser gravado.")
+                       .arg(chave, arquivo()));
 }
 
 } // namespace configuracao

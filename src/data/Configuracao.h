@@ -22,6 +22,7 @@ QString digestPrograma(const QString& nomeArquivo); // expected SHA-256, hex
 QString emailSuporte();
 QString imagemMenu(); // picture of the main window
 
+// Throws Erro when the settings file cannot be written.
 void grava(const QString& chave, const QString& valor);
 
 } // namespace configuracao

@@ -16,9 +16,17 @@ private:
 };
 
 // The database rejected something (missing table, damaged file, bad statement).
+// `causa()` tells the common failures of the file itself apart, so a caller can
+// say what happened instead of blaming its own input.
 class ErroBanco : public Erro {
 public:
-    using Erro::Erro;
+    enum class Causa { Outra, DiscoCheio, SomenteLeitura, Bloqueado, Danificado, SemAcesso };
+    explicit ErroBanco(const QString& mensagem, Causa causa = Causa::Outra)
+        : Erro(mensagem), m_causa(causa) {}
+    Causa causa() const { return m_causa; }
+
+private:
+    Causa m_causa;
 };
 
 // A text could not be read as a number, a date or a time of day.

@@ -1,5 +1,7 @@
 #include "shell/ArquivoMenu.h"
 
+#include "Windows1252.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -14,8 +16,14 @@ QString decodificaMenu(const QByteArray& bytes) {
         QStringDecoder d(QStringDecoder::Utf16BE);
         return d.decode(bytes.mid(2));
     }
-    QStringDecoder d(QStringDecoder::System);
-    return d.decode(bytes);
+    // Without a byte-order mark: UTF-8 when the bytes are valid UTF-8,
+    // otherwise a Windows-1252 file from the server (the firm's Portuguese
+    // texts), whatever the machine's own locale.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texto = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return texto;
+    return windows1252::decodifica(bytes);
 }
 
 LeituraMenu interpretaMenu(const QString& texto) {

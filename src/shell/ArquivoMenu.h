@@ -19,7 +19,7 @@ struct LeituraMenu {
 };
 
 // Text of the file: a byte-order mark (UTF-8, UTF-16 LE/BE) decides the
-// encoding; without one the locale's 8-bit code page applies.
+// encoding; without one, valid UTF-8 is UTF-8 and anything else Windows-1252.
 QString decodificaMenu(const QByteArray& bytes);
 
 // Places each line relative to the node made from the line before it; a line

@@ -1,18 +1,26 @@
 #include "shell/Download.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
+#include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QTimer>
+#include <curl/curl.h>
 #include <memory>
+#include <mutex>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
-// Lives on the worker thread: the network access and the file writing.
+// Lives on the worker thread: the network transfer and the file writing.
+// libcurl does the HTTP: it checks the bytes received against the declared
+// Content-Length and requires a chunked body to end with its last chunk, so a
+// cut transfer is never taken as a whole file.
 class TrabalhadorDownload : public QObject {
     Q_OBJECT
 public:
+    explicit TrabalhadorDownload(const std::atomic_bool& cancelado) : m_cancelado(cancelado) {}
     void baixa(const QUrl& origem, const QString& destino, int tempoLimiteMs);
 
 signals:
@@ -20,112 +28,170 @@ signals:
     void fim(bool sucesso);
 
 private:
-    void recebe();
-    void conclui();
+    struct Transferencia {
+        TrabalhadorDownload* eu = nullptr;
+        CURL* curl = nullptr;
+        QSaveFile* arquivo = nullptr;
+        qint64 gravados = 0;
+        QString falhaGravacao;
+        QDeadlineTimer silencio; // ends when no data has arrived for the limit
+        int limiteMs = 0;
+        bool tempoEsgotado = false;
+    };
+    static size_t recebe(char* dados, size_t, size_t n, void* t);
+    static size_t cabecalho(char*, size_t, size_t n, void* t);
+    static int progresso(void* t, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    static CURLcode contextoTls(CURL*, void* ctx, void*);
     void falha(const QString& mensagem);
-    static bool respostaDeErro(const QNetworkReply* resposta);
 
-    QNetworkAccessManager* m_rede = nullptr;
-    QTimer* m_limite = nullptr;
-    QNetworkReply* m_resposta = nullptr;
-    std::unique_ptr<QSaveFile> m_arquivo;
-    QString m_falhaGravacao;
-    bool m_tempoEsgotado = false;
+    const std::atomic_bool& m_cancelado;
 };
 
-void TrabalhadorDownload::baixa(const QUrl& origem, const QString& destino, int tempoLimiteMs) {
-    if (!m_rede) {
-        m_rede = new QNetworkAccessManager(this);
-        m_limite = new QTimer(this);
-        m_limite->setSingleShot(true);
-        connect(m_limite, &QTimer::timeout, this, [this] {
-            m_tempoEsgotado = true;
-            if (m_resposta)
-                m_resposta->abort();
-        });
-    }
-    m_tempoEsgotado = false;
-    m_falhaGravacao.clear();
+namespace {
+bool respostaDeErro(long status) {
+    return status < 200 || status >= 300;
+}
 
-    if (!origem.isValid() ||
-        (origem.scheme() != QLatin1String("http") && origem.scheme() != QLatin1String("https"))) {
+QString textoCurl(CURLcode codigo, const char* detalhe) {
+    return QString::fromUtf8(*detalhe ? detalhe : curl_easy_strerror(codigo));
+}
+} // namespace
+
+size_t TrabalhadorDownload::recebe(char* dados, size_t, size_t n, void* p) {
+    auto* t = static_cast<Transferencia*>(p);
+    t->silencio.setRemainingTime(t->limiteMs);
+    long status = 0;
+    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (respostaDeErro(status))
+        return n; // an error page is not the file
+    if (t->arquivo->write(dados, qint64(n)) != qint64(n)) {
+        t->falhaGravacao = t->arquivo->errorString();
+        return CURL_WRITEFUNC_ERROR;
+    }
+    t->gravados += qint64(n);
+    return n;
+}
+
+size_t TrabalhadorDownload::cabecalho(char*, size_t, size_t n, void* p) {
+    static_cast<Transferencia*>(p)->silencio.setRemainingTime(
+        static_cast<Transferencia*>(p)->limiteMs);
+    return n;
+}
+
+int TrabalhadorDownload::progresso(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transferencia*>(p);
+    if (t->eu->m_cancelado)
+        return 1;
+    if (t->silencio.hasExpired()) {
+        t->tempoEsgotado = true;
+        return 1;
+    }
+    return 0;
+}
+
+// Adds the roots of the application's TLS configuration to the system's
+// (an administrator, or a test, may trust a root of its own there).
+CURLcode TrabalhadorDownload::contextoTls(CURL*, void* ctx, void*) {
+    X509_STORE* raizes = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ctx));
+    for (const QSslCertificate& c : QSslConfiguration::defaultConfiguration().caCertificates()) {
+        const QByteArray pem = c.toPem();
+        BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+        if (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+            X509_STORE_add_cert(raizes, x); // a root already there is no error
+            X509_free(x);
+        }
+        BIO_free(bio);
+    }
+    return CURLE_OK;
+}
+
+void TrabalhadorDownload::baixa(const QUrl& origem, const QString& destino, int tempoLimiteMs) {
+    const bool https = origem.scheme() == QLatin1String("https");
+    if (!origem.isValid() || (!https && origem.scheme() != QLatin1String("http"))) {
         falha(QStringLiteral("Endereço de download inválido: %1").arg(origem.toString()));
         return;
     }
     QDir().mkpath(QFileInfo(destino).absolutePath());
-    m_arquivo = std::make_unique<QSaveFile>(destino);
-    if (!m_arquivo->open(QIODevice::WriteOnly)) {
-        const QString msg = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                .arg(destino, m_arquivo->errorString());
-        m_arquivo.reset();
-        falha(msg);
+    QSaveFile arquivo(destino);
+    if (!arquivo.open(QIODevice::WriteOnly)) {
+        falha(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                  .arg(destino, arquivo.errorString()));
         return;
     }
 
-    QNetworkRequest pedido(origem);
-    // Never follow a redirect from https down to http.
-    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                        QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (origem.scheme() == QLatin1String("https")) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        pedido.setSslConfiguration(ssl);
-    }
-    m_resposta = m_rede->get(pedido);
-    connect(m_resposta, &QNetworkReply::readyRead, this, &TrabalhadorDownload::recebe);
-    connect(m_resposta, &QNetworkReply::metaDataChanged, m_limite, qOverload<>(&QTimer::start));
-    connect(m_resposta, &QNetworkReply::finished, this, &TrabalhadorDownload::conclui);
-    m_limite->start(tempoLimiteMs);
-}
+    static std::once_flag iniciado;
+    std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    Transferencia t;
+    t.eu = this;
+    t.curl = curl.get();
+    t.arquivo = &arquivo;
+    t.limiteMs = tempoLimiteMs;
+    t.silencio.setRemainingTime(tempoLimiteMs);
+    char detalhe[CURL_ERROR_SIZE] = {};
+    const QByteArray url = origem.toEncoded();
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirects are followed, but never from https down to http.
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 20L);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &TrabalhadorDownload::contextoTls);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(tempoLimiteMs));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detalhe);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &TrabalhadorDownload::recebe);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &TrabalhadorDownload::cabecalho);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TrabalhadorDownload::progresso);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    const CURLcode codigo = curl_easy_perform(c);
 
-bool TrabalhadorDownload::respostaDeErro(const QNetworkReply* resposta) {
-    const QVariant status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() && (status.toInt() < 200 || status.toInt() >= 300);
-}
-
-void TrabalhadorDownload::recebe() {
-    m_limite->start(); // data arrived: the no-data limit starts again
-    const QByteArray dados = m_resposta->readAll();
-    if (respostaDeErro(m_resposta) || !m_falhaGravacao.isEmpty())
-        return; // an error page is not the file
-    if (m_arquivo->write(dados) != dados.size()) {
-        m_falhaGravacao = m_arquivo->errorString();
-        m_resposta->abort();
-    }
-}
-
-void TrabalhadorDownload::conclui() {
-    m_limite->stop();
-    QNetworkReply* resposta = m_resposta;
-    m_resposta = nullptr;
-    resposta->deleteLater();
-
+    long status = 0;
+    curl_off_t declarado = -1;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declarado);
+    const QString endereco = origem.toString();
     QString msg;
-    if (m_tempoEsgotado)
-        msg = QStringLiteral("Tempo esgotado sem receber dados de %1")
-                  .arg(resposta->url().toString());
-    else if (!m_falhaGravacao.isEmpty())
+    if (t.tempoEsgotado)
+        msg = QStringLiteral("Tempo esgotado sem receber dados de %1").arg(endereco);
+    else if (m_cancelado)
+        msg = QStringLiteral("Download de %1 cancelado.").arg(endereco);
+    else if (!t.falhaGravacao.isEmpty())
         msg = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                  .arg(m_arquivo->fileName(), m_falhaGravacao);
-    else if (resposta->error() != QNetworkReply::NoError)
-        msg = resposta->errorString();
-    else if (respostaDeErro(resposta))
-        msg = QStringLiteral("O servidor respondeu %1 para %2")
-                  .arg(resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
-                  .arg(resposta->url().toString());
-    else {
-        const QByteArray resto = resposta->readAll();
-        if (m_arquivo->write(resto) != resto.size() || !m_arquivo->commit())
-            msg = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                      .arg(m_arquivo->fileName(), m_arquivo->errorString());
-    }
+                  .arg(destino, t.falhaGravacao);
+    else if (codigo == CURLE_PARTIAL_FILE)
+        msg = QStringLiteral("A conexão com %1 terminou antes do fim do arquivo (%2): o "
+                             "arquivo anterior foi mantido.")
+                  .arg(endereco, textoCurl(codigo, detalhe));
+    else if (codigo == CURLE_OPERATION_TIMEDOUT)
+        msg = QStringLiteral("Tempo esgotado ao conectar a %1").arg(endereco);
+    else if (codigo == CURLE_PEER_FAILED_VERIFICATION || codigo == CURLE_SSL_CACERT_BADFILE)
+        msg = QStringLiteral("O certificado do servidor de %1 não foi aceito: %2")
+                  .arg(endereco, textoCurl(codigo, detalhe));
+    else if (codigo != CURLE_OK)
+        msg = QStringLiteral("Falha ao baixar %1: %2").arg(endereco, textoCurl(codigo, detalhe));
+    else if (respostaDeErro(status))
+        msg = QStringLiteral("O servidor respondeu %1 para %2").arg(status).arg(endereco);
+    else if (declarado >= 0 && declarado != t.gravados)
+        msg = QStringLiteral("A conexão com %1 terminou antes do fim do arquivo (%2 de %3 "
+                             "bytes): o arquivo anterior foi mantido.")
+                  .arg(endereco)
+                  .arg(t.gravados)
+                  .arg(declarado);
+    else if (!arquivo.commit())
+        msg = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                  .arg(destino, arquivo.errorString());
     if (!msg.isEmpty()) {
-        m_arquivo->cancelWriting(); // the temporary file goes, the old target stays
-        m_arquivo.reset();
+        arquivo.cancelWriting(); // the temporary file goes, the old target stays
         falha(msg);
         return;
     }
-    m_arquivo.reset();
     emit fim(true);
 }
 
@@ -135,7 +201,7 @@ void TrabalhadorDownload::falha(const QString& mensagem) {
 }
 
 ComponenteDownload::ComponenteDownload(QObject* parent) : QObject(parent) {
-    m_trabalhador = new TrabalhadorDownload;
+    m_trabalhador = new TrabalhadorDownload(m_cancelado);
     m_trabalhador->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_trabalhador, &QObject::deleteLater);
     connect(m_trabalhador, &TrabalhadorDownload::erro, this, &ComponenteDownload::falhou,
@@ -147,6 +213,7 @@ ComponenteDownload::ComponenteDownload(QObject* parent) : QObject(parent) {
 }
 
 ComponenteDownload::~ComponenteDownload() {
+    m_cancelado = true; // a running transfer stops at its next progress check
     m_thread.quit();
     m_thread.wait();
 }

@@ -10,9 +10,9 @@ class TrabalhadorDownload;
 
 // Threaded download of one file: each transfer runs on the component's own
 // worker thread. The target is replaced only once the transfer has finished
-// whole; a failed, refused (HTTP error) or stalled transfer leaves the target
-// as it was and no partial file behind. Over https the server's certificate is
-// verified against the system's trusted roots and the host name.
+// whole (every byte of a declared length, a chunked body up to its last chunk); a failed, refused
+// (HTTP error) or stalled transfer leaves the target as it was and no partial file behind. Over
+// https the server's certificate is verified against the system's trusted roots and the host name.
 class ComponenteDownload : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +43,7 @@ private:
     QString m_destino;
     int m_tempoLimiteMs = 120000;
     std::atomic_bool m_ocupado{false};
+    std::atomic_bool m_cancelado{false};
     QThread m_thread;
     TrabalhadorDownload* m_trabalhador = nullptr;
 };

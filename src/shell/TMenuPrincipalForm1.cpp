@@ -1,5 +1,7 @@
 #include "shell/TMenuPrincipalForm1.h"
 
+#include "ArquivosPrivados.h"
+
 #include "data/Caminhos.h"
 #include "data/Configuracao.h"
 #include "data/MD.h"
@@ -90,6 +92,9 @@ TMenuPrincipalForm1::TMenuPrincipalForm1(QWidget* parent)
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
     Image1->lower();
+    // The picture's place is given in the client area's coordinates: it is
+    // placed again whenever the layout moves or resizes the MDI area.
+    MdiArea1->installEventFilter(this);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -132,10 +137,10 @@ void TMenuPrincipalForm1::FormCreate() {
         setFixedSize(m_geometria.size());
     }
 
-    // Each folder is made as one level: the order guarantees its parent.
+    // The order guarantees each folder's parent; the data root holds the
+    // firm's clients, so what is made here is its user's only.
     for (const QString& pasta : caminhos::pastasRaiz())
-        if (!QDir(pasta).exists())
-            QDir().mkdir(pasta);
+        criaPastaPrivada(pasta);
 
     setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
 
@@ -150,12 +155,25 @@ void TMenuPrincipalForm1::FormCreate() {
     disponhaImagem();
 }
 
-// The picture area beside the tree: as high as the tree, to the window's right edge.
 void TMenuPrincipalForm1::disponhaImagem() {
     layout()->activate();
     centralWidget()->layout()->activate();
-    posicionaImagem(
-        QRect(TreeView1->width() + 1, 0, width() - TreeView1->width() - 10, TreeView1->height()));
+    posicionaImagem(retanguloImagem());
+}
+
+// The designed place; once the tree is loaded, the area beside the tree: as
+// high as the tree, to the window's right edge.
+QRect TMenuPrincipalForm1::retanguloImagem() const {
+    if (!m_imagemAoLadoDaArvore)
+        return kAreaImagemProjetada;
+    return QRect(TreeView1->width() + 1, 0, width() - TreeView1->width() - 10, TreeView1->height());
+}
+
+bool TMenuPrincipalForm1::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == MdiArea1 && Image1 &&
+        (evento->type() == QEvent::Move || evento->type() == QEvent::Resize))
+        posicionaImagem(retanguloImagem());
+    return QMainWindow::eventFilter(objeto, evento);
 }
 
 void TMenuPrincipalForm1::atualizaArquivos() {
@@ -327,8 +345,7 @@ void TMenuPrincipalForm1::ajustaAMoldura() {
     setFixedSize(m_geometria.width() - moldura.left() - moldura.right(),
                  m_geometria.height() - moldura.top() - moldura.bottom());
     move(m_geometria.topLeft());
-    if (m_imagemAoLadoDaArvore)
-        disponhaImagem();
+    disponhaImagem();
 }
 
 void TMenuPrincipalForm1::closeEvent(QCloseEvent* event) {

@@ -69,6 +69,7 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     bool carregaMenu();
@@ -82,6 +83,7 @@ private:
     QRect m_geometria; // the window's place on screen, frame included
     void ajustaAMoldura();
     void disponhaImagem();
+    QRect retanguloImagem() const;
     bool m_imagemAoLadoDaArvore = false; // false: the picture keeps its designed place
 };
 

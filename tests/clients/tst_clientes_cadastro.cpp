@@ -568,6 +568,51 @@ private slots:
         QVERIFY(c.roteiro.caixas.isEmpty());
     }
 
+    // A contact's telephone and e-mail show whole in the grid, which fits the
+    // window without a horizontal scroll bar.
+    void contatoInteiroNaGrade() {
+        CenarioClientes c;
+        CenarioClientes::cliente(QStringLiteral("CLIENTE"));
+        TCadClientesForm1* f = c.abreCadastro();
+        f->PageControl1->setCurrentWidget(f->TabSheet2);
+        const QString fone = QStringLiteral("(11) 93333-4444");
+        const QString email = QStringLiteral("ana@moveisravelo.com.br");
+        CenarioClientes::digita(f->Edit10, QStringLiteral("ana"));
+        CenarioClientes::digita(f->Edit11, QStringLiteral("compras"));
+        CenarioClientes::digita(f->Edit12, QStringLiteral("011"));
+        CenarioClientes::digita(f->Edit13, fone);
+        CenarioClientes::digita(f->Edit15, email);
+        QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
+        QCOMPARE(MD->QyCadClientesFone.recordCount(), 1);
+        GradeDados* g = f->DBGrid2;
+        const QFontMetrics fm = g->fontMetrics();
+        const auto coluna = [g](const QString& titulo) {
+            for (int i = 0; i < g->model()->columnCount(); ++i)
+                if (g->model()->headerData(i, Qt::Horizontal).toString() == titulo)
+                    return i;
+            return -1;
+        };
+        const int tel = coluna(QStringLiteral("Telefone"));
+        QTRY_VERIFY2(g->columnWidth(tel) >= fm.horizontalAdvance(fone),
+                     qPrintable(QStringLiteral("%1 < %2 (%3, visor %4)")
+                                    .arg(g->columnWidth(tel))
+                                    .arg(fm.horizontalAdvance(fone))
+                                    .arg(g->model()->index(0, tel).data().toString())
+                                    .arg(g->viewport()->width())));
+        QString larguras;
+        for (int i = 0; i < g->model()->columnCount(); ++i)
+            larguras += QString::number(g->columnWidth(i)) + QLatin1Char(' ');
+        QVERIFY2(g->columnWidth(coluna(QStringLiteral("E-mail"))) >= fm.horizontalAdvance(email),
+                 qPrintable(larguras + QStringLiteral("visor %1 email %2")
+                                           .arg(g->viewport()->width())
+                                           .arg(fm.horizontalAdvance(email))));
+        int total = 0;
+        for (int i = 0; i < g->model()->columnCount(); ++i)
+            total += g->columnWidth(i);
+        QVERIFY2(total <= g->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(total).arg(g->viewport()->width())));
+    }
+
     void cep_data() {
         QTest::addColumn<QString>("uf");
         QTest::addColumn<QString>("cep");

@@ -4,7 +4,9 @@
 #include "clients/OperacoesClientes.h"
 #include "ui/GradeDados.h"
 
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -116,6 +118,72 @@ private slots:
         QCOMPARE(l->DBGrid1->model()->rowCount(), 2);
         QTest::keyClick(l->Edit1, Qt::Key_Left);
         QCOMPARE(nomesEncontrados(), (QStringList{"JOSE DA SILVA", "JOAO PEREIRA", "JOANA"}));
+    }
+
+    // The Enter or Esc that closes the conversion error box is released in the
+    // search box: that release must not search again (and raise the box again).
+    void teclaQueFechaACaixaNaoPesquisaDeNovo() {
+        CenarioClientes c;
+        clientesDeExemplo();
+        c.abreCadastro();
+        abreJanela(LocalizarClientesForm1);
+        TLocalizarClientesForm1* l = LocalizarClientesForm1;
+        QTest::keyClicks(l->Edit1, "1-");
+        const qsizetype erros = c.roteiro.textos(QStringLiteral("erro")).size();
+        QCOMPARE(erros, 1);
+        for (Qt::Key k : {Qt::Key_Return, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+            QTest::keyRelease(l->Edit1, k); // pressed in the box, released here
+        QCOMPARE(c.roteiro.textos(QStringLiteral("erro")).size(), erros);
+        // A key pressed and released in the box still searches.
+        QTest::keyClick(l->Edit1, Qt::Key_Left);
+        QCOMPARE(c.roteiro.textos(QStringLiteral("erro")).size(), erros + 1);
+    }
+
+    void centradaNaTela() {
+        CenarioClientes c;
+        c.abreCadastro();
+        abreJanela(LocalizarClientesForm1);
+        QCoreApplication::processEvents();
+        QMdiSubWindow* m = LocalizarClientesForm1->moldura();
+        QVERIFY(m);
+        const QRect tela = m->screen()->geometry();
+        QTRY_VERIFY((m->mapToGlobal(m->rect().center()) - tela.center()).manhattanLength() <= 2);
+        const QPoint centro = m->mapToGlobal(m->rect().center());
+        QVERIFY2((centro - tela.center()).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2 vs %3,%4")
+                                .arg(centro.x())
+                                .arg(centro.y())
+                                .arg(tela.center().x())
+                                .arg(tela.center().y())));
+    }
+
+    // Every column shows its value whole (an alphanumeric CNPJ, the city) and
+    // the grid needs no horizontal scroll bar.
+    void colunasMostramOsValores() {
+        CenarioClientes c;
+        const QString cnpj = QStringLiteral("12.ABC.345/01DE-35");
+        const QString cidade = QStringLiteral("SÃO JOSÉ DOS CAMPOS");
+        const int codigo = CenarioClientes::cliente(
+            QStringLiteral("MAXIMILIANO DE ALBUQUERQUE WANDERLEY"), {}, {}, cnpj);
+        db::Query q;
+        q.setSql({QStringLiteral("UPDATE CadClientes SET Cidade = '%1' WHERE CodCliente = :Par0")
+                      .arg(cidade)});
+        q.setPar0(codigo);
+        q.execSql();
+        c.abreCadastro();
+        abreJanela(LocalizarClientesForm1);
+        TLocalizarClientesForm1* l = LocalizarClientesForm1;
+        QTest::keyClicks(l->Edit1, "max");
+        QCOMPARE(l->DBGrid1->model()->rowCount(), 1);
+        const QFontMetrics fm = l->DBGrid1->fontMetrics();
+        QTRY_VERIFY(l->DBGrid1->columnWidth(2) >= fm.horizontalAdvance(cnpj));
+        QVERIFY(l->DBGrid1->columnWidth(4) >= fm.horizontalAdvance(cidade));
+        int total = 0;
+        for (int col = 0; col < l->DBGrid1->model()->columnCount(); ++col)
+            total += l->DBGrid1->columnWidth(col);
+        QVERIFY2(
+            total <= l->DBGrid1->viewport()->width(),
+            qPrintable(QStringLiteral("%1 > %2").arg(total).arg(l->DBGrid1->viewport()->width())));
     }
 
     // "&OK", "&Sair" and Esc hand the highlighted client back.

@@ -17,9 +17,12 @@ class ServidorHttp : public QObject {
     Q_OBJECT
 public:
     enum class Modo {
-        Normal, // whole file
-        Trava,  // headers and half the file, then silence with the connection open
-        Corta,  // headers and half the file, then the connection closes
+        Normal,        // whole file
+        Trava,         // headers and half the file, then silence with the connection open
+        Corta,         // headers and half the file, then the connection closes
+        Chunked,       // whole file in chunks, ended by the last (empty) chunk
+        CortaChunked,  // chunks up to half the file, then the connection closes
+        FechaEReenvia, // first request: connection closed unanswered; then as Corta
     };
 
     ServidorHttp() {
@@ -71,6 +74,23 @@ private:
         }
         const QByteArray dados = f.readAll();
         const Modo modo = m_modos.value(caminho, Modo::Normal);
+        if (modo == Modo::FechaEReenvia && pedidos.count(caminho) == 1) {
+            s->disconnectFromHost(); // the client re-sends the request
+            return;
+        }
+        if (modo == Modo::Chunked || modo == Modo::CortaChunked) {
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                     "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+            const qsizetype fim = modo == Modo::Chunked ? dados.size() : dados.size() / 2;
+            for (qsizetype i = 0; i < fim; i += 4096) {
+                const QByteArray parte = dados.mid(i, qMin<qsizetype>(4096, fim - i));
+                s->write(QByteArray::number(parte.size(), 16) + "\r\n" + parte + "\r\n");
+            }
+            if (modo == Modo::Chunked)
+                s->write("0\r\n\r\n");
+            s->disconnectFromHost();
+            return;
+        }
         s->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                  QByteArray::number(dados.size()) + "\r\nConnection: close\r\n\r\n");
         if (modo == Modo::Normal) {
@@ -80,7 +100,7 @@ private:
         }
         s->write(dados.left(dados.size() / 2));
         s->flush();
-        if (modo == Modo::Corta)
+        if (modo != Modo::Trava)
             s->disconnectFromHost();
     }
 

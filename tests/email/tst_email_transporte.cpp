@@ -198,19 +198,19 @@ private slots:
     void certificadoRecusado_data() {
         QTest::addColumn<QString>("modo");
         QTest::addColumn<QString>("certificado");
-        QTest::addColumn<QString>("motivo");
+        QTest::addColumn<QString>("motivo"); // in Qt's Brazilian Portuguese texts
         QTest::newRow("CA desconhecida SSL") << "SSL"
                                              << "estranho"
-                                             << "issuer";
+                                             << "emissor";
         QTest::newRow("CA desconhecida TLS") << "TLS"
                                              << "estranho"
-                                             << "issuer";
+                                             << "emissor";
         QTest::newRow("outro nome") << "SSL"
                                     << "nome-errado"
-                                    << "host name";
+                                    << "nome da máquina";
         QTest::newRow("expirado") << "TLS"
                                   << "expirado"
-                                  << "expired";
+                                  << "expirou";
     }
     void certificadoRecusado() {
         QFETCH(QString, modo);

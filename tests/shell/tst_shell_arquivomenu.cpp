@@ -92,8 +92,17 @@ private slots:
         for (QChar c : texto)
             be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
         QTest::newRow("UTF-16 BE") << be << texto;
-        // Without a mark the locale's code page applies (UTF-8 under the tests' locale).
-        QTest::newRow("sem BOM, pagina do sistema") << texto.toUtf8() << texto;
+        QTest::newRow("UTF-8 sem BOM") << texto.toUtf8() << texto;
+        // A Windows-1252 file from the server: no mark, not valid UTF-8.
+        QTest::newRow("Windows-1252") << QByteArray("Or\xE7"
+                                                    "amentos\n\tSuporte T\xE9"
+                                                    "cnico")
+                                      << texto;
+        QTest::newRow("Windows-1252 com aspas curvas")
+            << QByteArray("Or\xE7"
+                          "amentos\n\tSuporte \x93T\xE9"
+                          "cnico\x94")
+            << QStringLiteral("Orçamentos\n\tSuporte “Técnico”");
     }
     void codificacao() {
         QFETCH(QByteArray, bytes);
@@ -101,7 +110,7 @@ private slots:
         QCOMPARE(decodificaMenu(bytes), esperado);
         QCOMPARE(interpretaMenu(decodificaMenu(bytes)).nos,
                  (QList<NoMenu>{{0, QStringLiteral("Orçamentos")},
-                                {1, QStringLiteral("Suporte Técnico")}}));
+                                {1, esperado.section(QLatin1Char('\t'), 1)}}));
     }
 
     void arquivoAusenteNomeiaOArquivo() {

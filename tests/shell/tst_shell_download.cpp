@@ -57,6 +57,12 @@ private slots:
         QVERIFY(Finalizado);
         QCOMPARE(conteudo(destino), dados); // folder created, whole file
         QCOMPARE(servidor.pedidos, QStringList{kMenu});
+
+        // A chunked body that ends with its last chunk is whole too.
+        servidor.publica(kMenu, dados + "fim\n", ServidorHttp::Modo::Chunked);
+        BaixaEEspera(kMenu, destino);
+        QVERIFY(Finalizado);
+        QCOMPARE(conteudo(destino), dados + "fim\n");
     }
 
     // Every way a transfer can fail leaves the old target untouched and no
@@ -66,6 +72,15 @@ private slots:
         QTest::newRow("404") << -1;
         QTest::newRow("conexao cortada no meio") << int(ServidorHttp::Modo::Corta);
         QTest::newRow("servidor parado no meio") << int(ServidorHttp::Modo::Trava);
+        // A cut transfer must never pass for a whole one, however the client's
+        // reads and the server's close interleave: each case is tried many times.
+        for (int i = 1; i <= 15; ++i) {
+            QTest::addRow("cortada, tentativa %d", i) << int(ServidorHttp::Modo::Corta);
+            QTest::addRow("chunked cortada, tentativa %d", i)
+                << int(ServidorHttp::Modo::CortaChunked);
+            QTest::addRow("cortada apos reenvio, tentativa %d", i)
+                << int(ServidorHttp::Modo::FechaEReenvia);
+        }
     }
     void falhaMantemArquivoAnterior() {
         QFETCH(int, modo);
@@ -104,6 +119,8 @@ private slots:
         amb.define(QStringLiteral("Download/Base"), servidor.base());
         servidor.publica(kMenu, grande(), ServidorHttp::Modo::Trava);
         ComponenteDownload& download = componenteDownload();
+        // The end notification of an earlier test's transfer may still be queued.
+        QTRY_VERIFY_WITH_TIMEOUT(!download.ocupado(), 30000);
         QSignalSpy erros(&download, &ComponenteDownload::falhou);
         QSignalSpy fins(&download, &ComponenteDownload::terminado);
         Vigia vigia(60000);

@@ -146,6 +146,17 @@ private slots:
         QVERIFY2(roteiro.ultimo().contains(caminhos::arquivoMenu()), qPrintable(roteiro.ultimo()));
         QCOMPARE(form.TreeView1->topLevelItemCount(), 0);
         QCOMPARE(form.areaImagem(), kAreaProjetada);
+        // The data root is its user's only (0700).
+        QCOMPARE(QFileInfo(amb.raiz()).permissions() &
+                     ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Laid out on screen, the picture stays where it was designed, in the
+        // window's client area (not measured from the tree's right edge).
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.areaImagem(), kAreaProjetada);
+        QCOMPARE(form.Image1->mapTo(&form, QPoint(0, 0)),
+                 form.centralWidget()->mapTo(&form, kAreaProjetada.topLeft()));
         QCOMPARE(form.windowTitle(), QStringLiteral("Menu Principal"));
         QVERIFY(form.ListBox1->isHidden());
         QCOMPARE(form.Timer1.interval(), 60000);
@@ -215,6 +226,9 @@ private slots:
                  QStringList{QStringLiteral("Invalid level (3) for item \"Errado\"")});
         QCOMPARE(textosDaArvore(form),
                  (QStringList{QStringLiteral("Clientes"), QStringLiteral("E-mail")}));
+        QCOMPARE(form.areaImagem(), kAreaProjetada);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.areaImagem(), kAreaProjetada);
     }
 

@@ -1,7 +1,9 @@
 #include "db/Connection.h"
 
+#include "ArquivosPrivados.h"
 #include "Erro.h"
 #include "db/Dialeto.h"
+#include "db/ErroSqlite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +27,7 @@ QString freeName(const QString& path) {
 void pragma(QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw ErroBanco(q.lastError().text());
+        throw erroSqlite(q);
 }
 
 QSqlDatabase openFile(const QString& name, const QString& file) {
@@ -33,13 +35,47 @@ QSqlDatabase openFile(const QString& name, const QString& file) {
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
+        const ErroBanco e = erroSqlite(db.lastError(), file);
         const QString why = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
+        if (e.causa() != ErroBanco::Causa::Outra)
+            throw e;
         throw ErroBanco(
             QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(file, why));
     }
     return db;
+}
+
+// A new database file is made whole under a temporary name and then put in
+// place, so an interrupted creation never leaves an empty file at the
+// database's path (an empty file there is refused as unusable). The file is
+// owner-only; the engine gives its journal files the same permissions.
+void createDatabaseFile(const QString& file) {
+    const QString temp = file + QStringLiteral(".criando");
+    for (const char* companion : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(temp + QLatin1String(companion)); // left by an interrupted creation
+    const QString why = criaArquivoPrivado(temp);
+    if (!why.isEmpty())
+        throw ErroBanco(
+            QStringLiteral("Não foi possível criar o banco de dados %1: %2").arg(file, why));
+    const QString name = QStringLiteral("criando:") + file;
+    try {
+        QSqlDatabase db = openFile(name, temp);
+        pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        pragma(db, QStringLiteral("CREATE TABLE IF NOT EXISTS VersaoEsquema "
+                                  "(Versao INTEGER NOT NULL PRIMARY KEY)"));
+        db.close();
+    } catch (const ErroBanco& e) {
+        QSqlDatabase::removeDatabase(name);
+        QFile::remove(temp);
+        throw ErroBanco(QString(e.mensagem()).replace(temp, file), e.causa());
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!QFile::rename(temp, file)) {
+        QFile::remove(temp);
+        throw ErroBanco(QStringLiteral("Não foi possível criar o banco de dados %1.").arg(file));
+    }
 }
 
 void dropConnection(const QString& name) {
@@ -63,21 +99,52 @@ void Connection::openAlias(const QString& alias, const QString& folder,
     if (isOpen(alias))
         closeAlias(alias);
     const QString file = databaseFile(folder);
-    if (!QDir().mkpath(folder))
+    if (!criaPastaPrivada(folder))
         throw ErroBanco(
             QStringLiteral("Não foi possível criar a pasta do banco de dados %1.").arg(folder));
     const QFileInfo info(file);
-    if (info.exists() && (!info.isFile() || !info.isReadable() || !info.isWritable()))
+    // The engine writes its journal files beside the database: a folder that
+    // cannot be written is reported as such, not blamed on the file.
+    if (!QFileInfo(folder).isWritable())
+        throw ErroBanco(QStringLiteral("O banco de dados %1 não pode ser usado: a pasta %2 é "
+                                       "somente leitura.")
+                            .arg(file, QDir::toNativeSeparators(folder)),
+                        ErroBanco::Causa::SomenteLeitura);
+    if (info.exists() && !info.isFile())
         throw ErroBanco(
-            QStringLiteral("O banco de dados %1 não pode ser lido e gravado.").arg(file));
+            QStringLiteral("O banco de dados %1 não é um arquivo utilizável.").arg(file));
+    if (info.exists() && !info.isReadable())
+        throw ErroBanco(
+            QStringLiteral("Não foi possível abrir o banco de dados %1: sem acesso ao arquivo.")
+                .arg(file),
+            ErroBanco::Causa::SemAcesso);
+    if (info.exists() && !info.isWritable())
+        throw ErroBanco(
+            QStringLiteral("O banco de dados %1 não pode ser gravado: o arquivo é somente leitura.")
+                .arg(file),
+            ErroBanco::Causa::SomenteLeitura);
+    // The engine would take an empty file for a new database: the user would
+    // see no clients and no warning.
+    if (info.exists() && info.size() == 0)
+        throw ErroBanco(QStringLiteral("O arquivo %1 está vazio (0 bytes) e não é um banco de "
+                                       "dados utilizável. Ele foi mantido como está; restaure a "
+                                       "última cópia de segurança.")
+                            .arg(file),
+                        ErroBanco::Causa::Danificado);
+    if (!info.exists())
+        createDatabaseFile(file);
 
     QSqlDatabase db = openFile(alias, file);
     try {
         // Reading the schema fails at once on a file that is not a database.
         QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
+        if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+            const ErroBanco e = erroSqlite(probe);
+            if (e.causa() != ErroBanco::Causa::Outra)
+                throw e;
             throw ErroBanco(QStringLiteral("O arquivo %1 não é um banco de dados utilizável: %2")
                                 .arg(file, probe.lastError().text()));
+        }
         probe.finish();
         pragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         pragma(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -89,7 +156,7 @@ void Connection::openAlias(const QString& alias, const QString& folder,
         dropConnection(alias);
         if (e.mensagem().contains(file))
             throw;
-        throw ErroBanco(QStringLiteral("Banco de dados %1: %2").arg(file, e.mensagem()));
+        throw ErroBanco(QStringLiteral("Banco de dados %1: %2").arg(file, e.mensagem()), e.causa());
     }
 }
 
@@ -138,7 +205,7 @@ QSqlDatabase Connection::database(const QString& name) {
 void Connection::transaction(const QString& name, const std::function<void()>& work) {
     QSqlDatabase db = database(name);
     if (!db.transaction())
-        throw ErroBanco(db.lastError().text());
+        throw erroSqlite(db.lastError(), db.databaseName());
     try {
         work();
     } catch (...) {
@@ -146,9 +213,9 @@ void Connection::transaction(const QString& name, const std::function<void()>& w
         throw;
     }
     if (!db.commit()) {
-        const QString why = db.lastError().text();
+        const ErroBanco why = erroSqlite(db.lastError(), db.databaseName());
         db.rollback();
-        throw ErroBanco(why);
+        throw why;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Erro.h"
 #include "db/Connection.h"
 #include "db/Dialeto.h"
+#include "db/ErroSqlite.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -27,10 +28,7 @@ int g_denseThreshold = 4096;
 int g_fixedScanSlice = 0;
 
 [[noreturn]] void fail(const QSqlQuery& q) {
-    QString text = q.lastError().databaseText();
-    if (text.isEmpty())
-        text = q.lastError().text();
-    throw ErroBanco(text);
+    throw erroSqlite(q);
 }
 
 QString nextName(int& counter) {

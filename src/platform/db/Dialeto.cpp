@@ -2,6 +2,7 @@
 
 #include "Erro.h"
 #include "db/Connection.h"
+#include "db/ErroSqlite.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -13,10 +14,7 @@ namespace db {
 namespace {
 
 [[noreturn]] void fail(const QSqlQuery& q) {
-    QString text = q.lastError().databaseText();
-    if (text.isEmpty())
-        text = q.lastError().text();
-    throw ErroBanco(text);
+    throw erroSqlite(q);
 }
 
 // What was learnt about one connection's schema. Kept per connection, so a
@@ -62,11 +60,11 @@ public:
         sqlite3* db = handle(connection);
         sqlite3_stmt* stmt = nullptr;
         const QByteArray utf8 = statement.toUtf8();
-        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) !=
-            SQLITE_OK) {
-            const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            const ErroBanco e = erroSqlite(db, rc);
             sqlite3_finalize(stmt);
-            throw ErroBanco(why);
+            throw e;
         }
         QVector<Column> columns;
         for (int i = 0; stmt && i < sqlite3_column_count(stmt); ++i) {
@@ -244,14 +242,13 @@ public:
     void execScript(const QString& connection, const QString& script) override {
         char* error = nullptr;
         const QByteArray utf8 = script.toUtf8();
-        const int rc = sqlite3_exec(handle(connection), utf8.constData(), nullptr, nullptr, &error);
+        sqlite3* db = handle(connection);
+        const int rc = sqlite3_exec(db, utf8.constData(), nullptr, nullptr, &error);
         // Whatever the script did to the schema, what was learnt may be stale.
         forget(connection);
-        if (rc != SQLITE_OK) {
-            const QString why = QString::fromUtf8(error ? error : "erro desconhecido");
-            sqlite3_free(error);
-            throw ErroBanco(why);
-        }
+        sqlite3_free(error);
+        if (rc != SQLITE_OK)
+            throw erroSqlite(db, rc);
     }
 
 private:

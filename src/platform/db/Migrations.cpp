@@ -2,6 +2,7 @@
 
 #include "Erro.h"
 #include "db/Connection.h"
+#include "db/ErroSqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ int schemaVersion(const QString& connection) {
         return 0;
     QSqlQuery q(Connection::database(connection));
     if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(Versao), 0) FROM VersaoEsquema")) || !q.next())
-        throw ErroBanco(q.lastError().text());
+        throw erroSqlite(q);
     return q.value(0).toInt();
 }
 
@@ -53,7 +54,7 @@ void migrate(const QString& connection, const Migrations& migrations) {
             q.prepare(QStringLiteral("INSERT INTO VersaoEsquema (Versao) VALUES (?)"));
             q.addBindValue(m.number);
             if (!q.exec())
-                throw ErroBanco(q.lastError().text());
+                throw erroSqlite(q);
         });
     }
 }

@@ -3,6 +3,7 @@
 #include "Erro.h"
 #include "db/Connection.h"
 #include "db/Dialeto.h"
+#include "db/ErroSqlite.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -49,13 +50,11 @@ int Query::execSql() {
         throw ErroBanco(QStringLiteral("O comando só aceita o parâmetro Par0."));
     QSqlQuery q(Connection::database(m_connection));
     if (!q.prepare(statement))
-        throw ErroBanco(q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                               : q.lastError().databaseText());
+        throw erroSqlite(q);
     if (statement.contains(QLatin1String(":Par0"), Qt::CaseInsensitive))
         q.bindValue(QStringLiteral(":Par0"), m_par0);
     if (!q.exec())
-        throw ErroBanco(q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                               : q.lastError().databaseText());
+        throw erroSqlite(q);
     const int changed = q.numRowsAffected();
     q.finish();
     static const QRegularExpression schema(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),

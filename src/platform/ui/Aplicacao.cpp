@@ -4,9 +4,47 @@
 #include "ui/Dialogos.h"
 #include "ui/Icone.h"
 
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPushButton>
+#include <QTranslator>
+
+namespace {
+bool g_traducoesQt = false;
+} // namespace
+
 Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
+    // Debian's qt6-translations-l10n puts them in Qt's translations folder.
+    auto* traducao = new QTranslator(this);
+    g_traducoesQt =
+        traducao->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        installTranslator(traducao);
+    installEventFilter(this);
     // Every window shows the application's icon, not the toolkit's logo.
     setWindowIcon(iconeRavelo());
+}
+
+bool Aplicacao::traducoesQtCarregadas() {
+    return g_traducoesQt;
+}
+
+bool Aplicacao::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress) {
+        auto* botao = qobject_cast<QPushButton*>(objeto);
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers mods = tecla->modifiers() & ~Qt::KeypadModifier;
+        // A button that is its dialog's (auto-)default already clicks on Enter.
+        if (botao && enter && mods == Qt::NoModifier && botao->isEnabled() && botao->hasFocus() &&
+            !botao->autoDefault() && !botao->isDefault()) {
+            if (!tecla->isAutoRepeat())
+                botao->click();
+            return true;
+        }
+    }
+    return QApplication::eventFilter(objeto, evento);
 }
 
 bool Aplicacao::notify(QObject* receiver, QEvent* event) {

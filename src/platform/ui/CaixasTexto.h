@@ -22,7 +22,13 @@ private:
 // Fixed-pitch font for every edit box (and editable combo) under `janela`.
 void usaFonteFixa(QWidget* janela);
 
-// Column widths of a grid, in characters of its font.
+// Column widths of a grid, given as each field's width in characters. The
+// grid takes the fixed-pitch font, so a field's longest stored value fits its
+// width; each column is then sized to what it shows (never narrower than its
+// title nor wider than its field) and kept so while the rows change. When
+// the columns would pass the grid's width, the long text columns give up room
+// (their text is elided) while short fields (codes, documents, phones) stay
+// whole, so no horizontal scroll bar appears where that is possible.
 void defineLarguras(QTableView* grade, const QVector<int>& caracteres);
 
 // Width of a masked box: room for its whole mask text.
