@@ -55,13 +55,9 @@ QLineEdit* caixa(QWidget* pai, const char* nome, bool minusculas) {
 TCadEmailForm1* TCadEmailForm1::abre() {
     const bool nova = !CadEmailForm1;
     abreJanela(CadEmailForm1);
-    // Its declared state is minimised: a new window opens as an icon. An MDI
-    // frame is restored only through its minimise button, so the frame gets one.
-    if (nova && CadEmailForm1) {
-        QWidget* moldura = CadEmailForm1->janela();
-        moldura->setWindowFlags(moldura->windowFlags() | Qt::WindowMinimizeButtonHint);
-        moldura->showMinimized();
-    }
+    // Its declared state is minimised: a new window opens as an icon.
+    if (nova && CadEmailForm1)
+        CadEmailForm1->janela()->showMinimized();
     return CadEmailForm1;
 }
 

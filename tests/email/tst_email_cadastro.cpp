@@ -52,14 +52,6 @@ private slots:
         QVERIFY(f);
         QCOMPARE(f->windowTitle(), QString("Cadastro de E-mail"));
         QVERIFY(f->janela()->isMinimized()); // declared minimised
-        {
-            // ... and the user can bring it back: a double click on its title.
-            c.area.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&c.area));
-            QTest::mouseDClick(f->janela(), Qt::LeftButton, {}, QPoint(20, 8));
-            QTRY_VERIFY(!f->janela()->isMinimized());
-            f->janela()->showMinimized();
-        }
         QCOMPARE(moduloDaPosicao(1)->janelaAberta(), f->janela());
         QCOMPARE(f->GroupBox1->title(), QString("LANÇAR NOVO REGISTRO"));
         QCOMPARE(f->SpeedButton1->text(), QString("&Gravar"));

@@ -24,7 +24,6 @@ struct Learnt {
     QHash<QString, QString> trigramIndexes;
     QHash<QString, QString> trigramCounts;
     QHash<QString, QString> prefixIndexes;
-    QHash<QString, bool> tables;
 };
 
 QHash<QString, Learnt>& learnt() {
@@ -77,22 +76,16 @@ public:
     }
 
     bool tableExists(const QString& connection, const QString& table) override {
-        Learnt& l = learnt()[connection];
-        const QString key = table.toLower();
-        if (auto it = l.tables.constFind(key); it != l.tables.constEnd() && it.value())
-            return true;
+        // Asked of the schema every time: a table can be dropped or created
+        // by another connection (a restore, a free table's file) at any moment,
+        // and the lookup costs microseconds.
         QSqlQuery q(Connection::database(connection));
         q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') "
                                  "AND name = ? COLLATE NOCASE"));
         q.addBindValue(table);
         if (!q.exec())
             fail(q);
-        const bool exists = q.next();
-        // Only a table found is remembered: a missing one may be created by
-        // another connection (a free table's file) at any time.
-        if (exists)
-            l.tables.insert(key, true);
-        return exists;
+        return q.next();
     }
 
     QString trigramIndex(const QString& connection, const QString& table,
