@@ -7,6 +7,7 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "db/Table.h"
+#include "quotes/FormatoNumeros.h"
 #include "shell/BaixaEEspera.h"
 #include "shell/Complementos.h"
 
@@ -69,21 +70,7 @@ void processaPendentes() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QLocale localeNumeros() {
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l;
-}
-
 } // namespace
-
-QString formaValor(double valor) {
-    return localeNumeros().toString(valor, 'f', 2);
-}
-
-QString formaQuantidade(double quantidade) {
-    return localeNumeros().toString(quantidade, 'g', QLocale::FloatingPointShortest);
-}
 
 OrcamentoConvertido converteOrcamento(const PedidoConclusao& p) {
     OrcamentoConvertido c;
@@ -271,11 +258,11 @@ void descreveOrcamento(const OrcamentoGravado& g, const PedidoConclusao& p,
             ini.grava(secao, "NumeroLanc", QString::number(item.numeroLanc));
             ini.grava(secao, def.campo, item.descricao);
             if (def.temQuantidade)
-                ini.grava(secao, "Quantidade", formaQuantidade(item.quantidade.toDouble()));
-            ini.grava(secao, "Valor", formaValor(item.valor.toDouble()));
+                ini.grava(secao, "Quantidade", formataQuantidade(item.quantidade.toDouble()));
+            ini.grava(secao, "Valor", formataValor(item.valor.toDouble()));
         }
     }
-    ini.grava("Totalizacao", "TotalGeral", formaValor(c.total));
+    ini.grava("Totalizacao", "TotalGeral", formataValor(c.total));
     ini.grava("PDF_Complemento", "GerarPDF", temItens ? "S" : "N");
     if (temItens)
         ini.grava("PDF_Complemento", "Caminho", caminhos::pdfComplemento(g.numeroOrc));

@@ -67,11 +67,6 @@ OrcamentoGravado gravaOrcamento(const PedidoConclusao& p, const OrcamentoConvert
 void descreveOrcamento(const OrcamentoGravado& g, const PedidoConclusao& p,
                        const OrcamentoConvertido& c, db::Table& tabelaServicos);
 
-// The quote's value forms in the description: money with the "0.00" pattern and
-// quantities as the shortest decimal text, both with the system's separator.
-QString formaValor(double valor);
-QString formaQuantidade(double quantidade);
-
 // Deletes the quote's PDFs from an earlier run. Throws Erro when one stays.
 void apagaPdfsOrcamento(int numeroOrc);
 

@@ -12,6 +12,7 @@
 #include "db/Connection.h"
 #include "db/Table.h"
 #include "quotes/ConclusaoOrcamento.h"
+#include "quotes/FormatoNumeros.h"
 #include "shell/Complementos.h"
 
 #include <QDir>
@@ -505,8 +506,8 @@ private slots:
         QFETCH(double, numero);
         QFETCH(QString, valor);
         QFETCH(QString, quantidade);
-        QCOMPARE(formaValor(numero), valor);
-        QCOMPARE(formaQuantidade(numero), quantidade);
+        QCOMPARE(formataValor(numero), valor);
+        QCOMPARE(formataQuantidade(numero), quantidade);
     }
 
 private:
