@@ -318,7 +318,7 @@ private slots:
         QTemporaryDir pasta;
         QByteArray pdf1 = "%PDF-1.4\n" + QByteArray(300000, '\0');
         for (int i = 0; i < pdf1.size(); ++i)
-            pdf1[i] = char((i * 7919) % 251);
+            pdf1[i] = char((qint64(i) * 7919) % 251);
         const QByteArray pdf2 = "%PDF-1.4\r\n.\r\n..linha com ponto\r\n";
         const QString a1 = pasta.path() + "/Orcamento_12.pdf";
         const QString a2 = pasta.path() + "/Orçamento Complemento_12.pdf";

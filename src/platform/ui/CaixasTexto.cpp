@@ -52,7 +52,8 @@ public:
         connect(m, &QAbstractItemModel::rowsInserted, this, &AjusteColunas::agenda);
         connect(m, &QAbstractItemModel::rowsRemoved, this, &AjusteColunas::agenda);
         connect(m, &QAbstractItemModel::dataChanged, this, &AjusteColunas::agenda);
-        grade->viewport()->installEventFilter(this);
+        m_viewport = grade->viewport();
+        m_viewport->installEventFilter(this);
         ajusta();
     }
 
@@ -100,7 +101,10 @@ public:
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (objeto == m_grade->viewport() && evento->type() == QEvent::Resize)
+        // Compared with the pointer kept at the start: the viewport still sends
+        // events while the grid is being destroyed, when the grid is no longer
+        // a scroll area to ask.
+        if (objeto == m_viewport && evento->type() == QEvent::Resize)
             agenda();
         return QObject::eventFilter(objeto, evento);
     }
@@ -117,6 +121,7 @@ private:
     }
 
     QTableView* m_grade;
+    QObject* m_viewport = nullptr;
     QVector<int> m_caracteres;
     bool m_agendado = false;
 };
