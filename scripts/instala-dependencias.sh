@@ -5,6 +5,7 @@ set -euo pipefail
 PACOTES=(
     cmake
     ninja-build
+    ccache
     g++
     pkg-config
     qt6-base-dev
