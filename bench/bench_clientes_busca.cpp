@@ -245,9 +245,11 @@ void mede(int total, QTextStream& out) {
     const int versaoAntes = versaoDoArquivo(arquivo);
     QElapsedTimer abertura;
     abertura.start();
+    const qint64 cpuAbertura = cpuNs();
     TMD md;
-    out << "  opened in " << abertura.elapsed() / 1000.0 << " s (schema version " << versaoAntes
-        << " -> " << db::schemaVersion(kAliasRavelo) << ")\n";
+    out << "  opened in " << abertura.elapsed() / 1000.0 << " s wall, "
+        << (cpuNs() - cpuAbertura) / 1e9 << " s cpu (schema version " << versaoAntes << " -> "
+        << db::schemaVersion(kAliasRavelo) << ")\n";
     {
         QSqlQuery c(db::Connection::database(kAliasRavelo));
         c.exec("SELECT COUNT(*) FROM CadClientes");
