@@ -5,7 +5,10 @@
 // which the other processes of a shared machine do not inflate), the same SQL
 // run bare on SQLite (the statements the keystroke ran, captured and replayed
 // through the C API; CPU time, median) with the ratio of the two CPU medians,
-// and for slice scans the longest slice run later from the event loop.
+// and for slice scans the longest slice run later from the event loop; each
+// with the search without accents off and on (Busca/IgnoraAcentos). A new
+// database is filled at the schema before the columns without accents, and
+// opening it prints how long bringing it forward took.
 //
 //   bench_clientes_busca [clientes...]   (default 10000 100000 1000000)
 //
@@ -15,12 +18,14 @@
 #include "data/Configuracao.h"
 #include "data/MD.h"
 #include "db/Connection.h"
+#include "db/Migrations.h"
 #include "db/Query.h"
 #include "ui/GradeDados.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSqlDriver>
@@ -86,6 +91,26 @@ QString fantasiaVariada(QRandomGenerator& r) {
     partes << sorteia(r, kSufixos);
     partes.removeAll(QString());
     return partes.join(QLatin1Char(' ')).left(40);
+}
+
+// Migration that adds the columns without accents.
+constexpr int kVersaoSemAcentos = 8;
+
+// Schema version of a database file, read before the application opens it.
+int versaoDoArquivo(const QString& arquivo) {
+    sqlite3* h = nullptr;
+    int versao = 0;
+    if (sqlite3_open_v2(arquivo.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT MAX(Versao) FROM VersaoEsquema", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            versao = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return versao;
 }
 
 sqlite3* handle() {
@@ -193,6 +218,8 @@ double pior(const QVector<qint64>& v) {
     return *std::max_element(v.begin(), v.end()) / 1e6;
 }
 
+void medeTeclas(const QStringList& digitados, GradeDados& grade, sqlite3* h, QTextStream& out);
+
 void mede(int total, QTextStream& out) {
     const QString base =
         qEnvironmentVariable("RAVELO_BENCH_DIR", QStringLiteral("/tmp/ravelo_bench_busca"));
@@ -202,8 +229,27 @@ void mede(int total, QTextStream& out) {
     configuracao::grava("Dados/RAVELO", pasta + "/Banco");
     // The data module keeps an open alias: each size opens its own file.
     db::Connection::closeAlias(kAliasRavelo);
-    TMD md;
     out << "\n" << total << " clients\n";
+    const QString arquivo = db::Connection::databaseFile(pasta + "/Banco");
+    if (!QFile::exists(arquivo)) {
+        // Filled at the schema before the columns without accents, so that
+        // opening it below is a first start after the update that adds them.
+        db::Migrations anteriores;
+        for (const db::Migration& m : db::loadMigrations(QStringLiteral(":/migracoes")))
+            if (m.number < kVersaoSemAcentos)
+                anteriores.push_back(m);
+        db::Connection::openAlias(kAliasRavelo, pasta + "/Banco", anteriores);
+        preenche(total, out);
+        db::Connection::closeAlias(kAliasRavelo);
+    }
+    const int versaoAntes = versaoDoArquivo(arquivo);
+    QElapsedTimer abertura;
+    abertura.start();
+    const qint64 cpuAbertura = cpuNs();
+    TMD md;
+    out << "  opened in " << abertura.elapsed() / 1000.0 << " s wall, "
+        << (cpuNs() - cpuAbertura) / 1e9 << " s cpu (schema version " << versaoAntes << " -> "
+        << db::schemaVersion(kAliasRavelo) << ")\n";
     {
         QSqlQuery c(db::Connection::database(kAliasRavelo));
         c.exec("SELECT COUNT(*) FROM CadClientes");
@@ -222,9 +268,21 @@ void mede(int total, QTextStream& out) {
                                    {QStringLiteral("Nome"), QStringLiteral("Nome")},
                                    {QStringLiteral("Cidade"), QStringLiteral("Município")}});
 
-    const QStringList digitados = {"JOSE SILVA",    "TIAGO DIAS", "ROCHA", "ESTOFADOS ROCHA 12",
-                                   "ATELIE DA LUZ", "KALUZE",     "QQ",    "XAVIER",
-                                   "4711"};
+    // The generated names carry no accents: typed with them, they are found
+    // only without accents on both sides.
+    const QStringList digitados = {
+        "JOSE SILVA", "TIAGO DIAS", "ROCHA", "ESTOFADOS ROCHA 12", "ATELIE DA LUZ", "KALUZE",
+        "QQ",         "XAVIER",     "4711",  "JOÃO SILVA",         "DECORAÇÕES",    "ÁÇÃ"};
+    for (const char* valor : {"nao", "sim"}) {
+        configuracao::grava(QStringLiteral("Busca/IgnoraAcentos"), QLatin1String(valor));
+        out << "  Busca/IgnoraAcentos=" << valor << "\n";
+        medeTeclas(digitados, grade, h, out);
+    }
+    MD->Query1.unprepare();
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+}
+
+void medeTeclas(const QStringList& digitados, GradeDados& grade, sqlite3* h, QTextStream& out) {
     out << QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                .arg("keystroke", -22)
                .arg("wall med", 8)
@@ -311,8 +369,6 @@ void mede(int total, QTextStream& out) {
         << "\"); longest later slice (cpu) " << QString::number(piorFatiaGeral, 'f', 3)
         << " ms; highest cpu median/bare ratio " << QString::number(piorRazao, 'f', 2) << " (\""
         << teclaRazao << "\")\n";
-    MD->Query1.unprepare();
-    sqlite3_trace_v2(h, 0, nullptr, nullptr);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "clients/OperacoesClientes.h"
 
 #include "Erro.h"
+#include "data/Acentos.h"
+#include "data/Configuracao.h"
 #include "data/MD.h"
 #include "data/Rotinas.h"
 #include "db/Connection.h"
@@ -9,6 +11,10 @@
 
 const QString kSqlFantasiaContem =
     QStringLiteral("SELECT * FROM CadClientes WHERE Fantasia Like :Par0");
+const QString kSqlNomeBuscaComeca =
+    QStringLiteral("SELECT * FROM CadClientes WHERE NomeBusca Like :Par0");
+const QString kSqlFantasiaBuscaContem =
+    QStringLiteral("SELECT * FROM CadClientes WHERE FantasiaBusca Like :Par0");
 
 namespace {
 
@@ -42,10 +48,17 @@ void pesquisaClientes(const QString& texto) {
         return;
     db::Query& q = MD->Query1;
     if (!SemLetras(texto)) {
-        abre(q, QStringLiteral("SELECT * FROM CadClientes WHERE Nome Like :Par0"),
-             texto + QLatin1Char('%'));
+        // Without accents on both sides: every row the plain LIKE finds, and
+        // those that differ from the text only in accents.
+        const bool semAcento = configuracao::buscaIgnoraAcentos();
+        const QString chave = semAcento ? semAcentos(texto) : texto;
+        abre(q,
+             semAcento ? kSqlNomeBuscaComeca
+                       : QStringLiteral("SELECT * FROM CadClientes WHERE Nome Like :Par0"),
+             chave + QLatin1Char('%'));
         if (q.isEmpty())
-            abre(q, kSqlFantasiaContem, QLatin1Char('%') + texto + QLatin1Char('%'));
+            abre(q, semAcento ? kSqlFantasiaBuscaContem : kSqlFantasiaContem,
+                 QLatin1Char('%') + chave + QLatin1Char('%'));
     } else {
         const qint64 codigo = codigoDoTexto(texto);
         abre(q, QStringLiteral("SELECT * FROM CadClientes WHERE (CodCliente) = :Par0"), codigo);

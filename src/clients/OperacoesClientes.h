@@ -7,9 +7,14 @@
 // The statement of the trade-name search ("contains", Par0 = "%" + text + "%").
 // Kept in one place so an indexed form can replace it.
 extern const QString kSqlFantasiaContem;
+// The same two searches over the columns without accents (Busca/IgnoraAcentos,
+// on by default), with the text's accents taken off the same way.
+extern const QString kSqlNomeBuscaComeca;
+extern const QString kSqlFantasiaBuscaContem;
 
 // Client search into MD->Query1: a text with a letter searches names that begin
-// with it, then trade names that contain it; a text without letters is a client
+// with it, then trade names that contain it (also those that differ only in
+// accents, unless Busca/IgnoraAcentos is "nao"); a text without letters is a client
 // code (ErroConversao when it is not a whole number, Query1 untouched). An empty
 // text does nothing.
 void pesquisaClientes(const QString& texto);

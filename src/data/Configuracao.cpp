@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace configuracao {
 
@@ -72,6 +73,14 @@ QString digestPrograma(const QString& nomeArquivo) {
 
 QString emailSuporte() {
     return valor(QStringLiteral("Suporte/Email"), QStringLiteral("suporte@ravelo.com.br"));
+}
+
+bool buscaIgnoraAcentos() {
+    const QString v = abre()->value(QStringLiteral("Busca/IgnoraAcentos")).toString().trimmed();
+    static const QStringList desligado = {QStringLiteral("nao"),   QStringLiteral("não"),
+                                          QStringLiteral("n"),     QStringLiteral("0"),
+                                          QStringLiteral("false"), QStringLiteral("off")};
+    return !desligado.contains(v, Qt::CaseInsensitive);
 }
 
 QString imagemMenu() {

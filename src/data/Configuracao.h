@@ -21,6 +21,9 @@ int tempoLimiteDownloadMs();                        // transfer ends after this 
 QString digestPrograma(const QString& nomeArquivo); // expected SHA-256, hex
 QString emailSuporte();
 QString imagemMenu(); // picture of the main window
+// Busca/IgnoraAcentos: the client search finds accented names from plain
+// letters ("JOAO" finds "JOÃO"); on unless set to "nao".
+bool buscaIgnoraAcentos();
 
 // Throws Erro when the settings file cannot be written.
 void grava(const QString& chave, const QString& valor);
