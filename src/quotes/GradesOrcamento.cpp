@@ -36,8 +36,7 @@ void ajustaNumeracao(QTableView* grade) {
 void preparaGradeOrcamento(QTableView* grade, const QVector<int>& colunasValor,
                            const QVector<int>& colunasQuantidade) {
     for (int c : colunasValor)
-        grade->setItemDelegateForColumn(c,
-                                        new DelegadoNumero(DelegadoNumero::Forma::Valor, grade));
+        grade->setItemDelegateForColumn(c, new DelegadoNumero(DelegadoNumero::Forma::Valor, grade));
     for (int c : colunasQuantidade)
         grade->setItemDelegateForColumn(
             c, new DelegadoNumero(DelegadoNumero::Forma::Quantidade, grade));

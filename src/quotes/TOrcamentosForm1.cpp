@@ -156,8 +156,7 @@ TOrcamentosForm1::TOrcamentosForm1(QWidget* parent) : JanelaModulo(parent) {
     connect(SpeedButton8, &QPushButton::clicked, this,
             trata(this, &TOrcamentosForm1::SpeedButton8Click));
     connect(Edit2, &QLineEdit::textChanged, this, trata(this, &TOrcamentosForm1::Edit2Change));
-    connect(Memo1, &QPlainTextEdit::textChanged, this,
-            trata(this, &TOrcamentosForm1::Memo1Change));
+    connect(Memo1, &QPlainTextEdit::textChanged, this, trata(this, &TOrcamentosForm1::Memo1Change));
     connect(BotaoUsaSoma, &QPushButton::clicked, this,
             trata(this, &TOrcamentosForm1::BotaoUsaSomaClick));
     connect(BotaoAbrePdf, &QPushButton::clicked, this,
@@ -175,8 +174,9 @@ TOrcamentosForm1::TOrcamentosForm1(QWidget* parent) : JanelaModulo(parent) {
         // Pasted text of every kind goes through colaNumero: no drops.
         e->setAcceptDrops(false);
         e->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(e, &QWidget::customContextMenuRequested, this,
-                [this, e](const QPoint& ponto) { protegido([&] { menuCaixaNumerica(e, ponto); }); });
+        connect(e, &QWidget::customContextMenuRequested, this, [this, e](const QPoint& ponto) {
+            protegido([&] { menuCaixaNumerica(e, ponto); });
+        });
     }
 }
 
@@ -456,8 +456,7 @@ bool TOrcamentosForm1::eventFilter(QObject* objeto, QEvent* event) {
                 // Not when a menu, a message box or another window takes the focus.
                 if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
                     QMetaObject::invokeMethod(
-                        this, [this] { protegido([this] { Edit2Exit(); }); },
-                        Qt::QueuedConnection);
+                        this, [this] { protegido([this] { Edit2Exit(); }); }, Qt::QueuedConnection);
             }
         }
     }
@@ -628,8 +627,8 @@ bool TOrcamentosForm1::Edit2KeyPress(QLineEdit* caixa, QKeyEvent* tecla) {
 }
 
 void TOrcamentosForm1::colaNumero(QLineEdit* caixa, bool selecao) {
-    const QString colado = QGuiApplication::clipboard()->text(selecao ? QClipboard::Selection
-                                                                      : QClipboard::Clipboard);
+    const QString colado =
+        QGuiApplication::clipboard()->text(selecao ? QClipboard::Selection : QClipboard::Clipboard);
     if (colado.trimmed().isEmpty())
         return;
     const std::optional<QString> numero = numeroColado(colado);
@@ -649,9 +648,8 @@ void TOrcamentosForm1::menuCaixaNumerica(QLineEdit* caixa, const QPoint& ponto) 
         if (a->objectName() != QLatin1String("edit-paste"))
             continue;
         disconnect(a, &QAction::triggered, nullptr, nullptr);
-        connect(a, &QAction::triggered, this, [this, caixa] {
-            protegido([&] { colaNumero(caixa); });
-        });
+        connect(a, &QAction::triggered, this,
+                [this, caixa] { protegido([&] { colaNumero(caixa); }); });
     }
     menu->exec(caixa->mapToGlobal(ponto));
 }

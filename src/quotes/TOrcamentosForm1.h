@@ -150,10 +150,10 @@ private:
     void atualizaSoma();
     void BotaoUsaSomaClick();
     void BotaoAbrePdfClick();
-    void SpeedButton1Click();                               // VOLTAR
-    void SpeedButton2Click();                               // AVANÇAR
-    void SpeedButton3Click();                               // CONCLUIR
-    void SpeedButton4Click();                               // CANCELAR OPERAÇÃO
+    void SpeedButton1Click(); // VOLTAR
+    void SpeedButton2Click(); // AVANÇAR
+    void SpeedButton3Click(); // CONCLUIR
+    void SpeedButton4Click(); // CANCELAR OPERAÇÃO
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();

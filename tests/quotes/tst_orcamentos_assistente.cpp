@@ -266,20 +266,27 @@ private slots:
         QTest::addColumn<QString>("texto"); // what the box holds after "12" and the key
         QTest::addColumn<QString>("mensagem");
         const QString letras = QStringLiteral("Não digite LETRAS nesse campo!");
-        QTest::newRow("digito") << int(Qt::Key_7) << 0 << "127" << "";
-        QTest::newRow("virgula") << int(Qt::Key_Comma) << 0 << "12," << "";
-        QTest::newRow("ponto vira virgula") << int(Qt::Key_Period) << 0 << "12," << "";
-        QTest::newRow("retrocesso") << int(Qt::Key_Backspace) << 0 << "1" << "";
-        QTest::newRow("seta") << int(Qt::Key_Left) << 0 << "12" << "";
+        QTest::newRow("digito") << int(Qt::Key_7) << 0 << "127"
+                                << "";
+        QTest::newRow("virgula") << int(Qt::Key_Comma) << 0 << "12,"
+                                 << "";
+        QTest::newRow("ponto vira virgula") << int(Qt::Key_Period) << 0 << "12,"
+                                            << "";
+        QTest::newRow("retrocesso") << int(Qt::Key_Backspace) << 0 << "1"
+                                    << "";
+        QTest::newRow("seta") << int(Qt::Key_Left) << 0 << "12"
+                              << "";
         QTest::newRow("letra") << int(Qt::Key_A) << 0 << "12" << letras;
         QTest::newRow("espaco") << int(Qt::Key_Space) << 0 << "12" << letras;
         QTest::newRow("menos") << int(Qt::Key_Minus) << 0 << "12" << letras;
-        QTest::newRow("enter") << int(Qt::Key_Return) << 0 << "12" << "";
+        QTest::newRow("enter") << int(Qt::Key_Return) << 0 << "12"
+                               << "";
         QTest::newRow("colar letras")
             << int(Qt::Key_V) << int(Qt::ControlModifier) << "12"
             << "'ABC' não é um valor numérico: cole nesse campo apenas números, como 1234,56 ou "
                "1.234,56.";
-        QTest::newRow("copiar") << int(Qt::Key_C) << int(Qt::ControlModifier) << "12" << "";
+        QTest::newRow("copiar") << int(Qt::Key_C) << int(Qt::ControlModifier) << "12"
+                                << "";
     }
     void filtroNumerico() {
         QFETCH(int, tecla);
@@ -303,7 +310,8 @@ private slots:
             QTest::keyClicks(e, "12");
             QTest::keyClick(e, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
             QVERIFY2(e->text() == texto, qPrintable(e->objectName() + ": " + e->text()));
-            QCOMPARE(c.roteiro.textos(), mensagem.isEmpty() ? QStringList{} : QStringList{mensagem});
+            QCOMPARE(c.roteiro.textos(),
+                     mensagem.isEmpty() ? QStringList{} : QStringList{mensagem});
             QVERIFY(OrcamentosForm1);
         }
     }

@@ -412,23 +412,38 @@ private slots:
         QTest::addColumn<QString>("colado");
         QTest::addColumn<QString>("caixa"); // "<recusado>" when refused
         const QString recusado = QStringLiteral("<recusado>");
-        QTest::newRow("milhar e decimal") << "1.234,56" << "1234,56";
-        QTest::newRow("com R$") << "R$ 1.234,56" << "1234,56";
-        QTest::newRow("R$ colado") << "R$1.234,56" << "1234,56";
-        QTest::newRow("forma inglesa") << "1,234.56" << "1234,56";
-        QTest::newRow("milhoes") << "1.234.567,8" << "1234567,8";
-        QTest::newRow("milhoes sem decimal") << "1.234.567" << "1234567";
-        QTest::newRow("so virgula") << "1234,56" << "1234,56";
-        QTest::newRow("ponto de milhar") << "1.234" << "1234";
-        QTest::newRow("ponto decimal") << "12.5" << "12,5";
-        QTest::newRow("zero ponto") << "0.500" << "0,500";
-        QTest::newRow("quatro casas") << "1.2345" << "1,2345";
-        QTest::newRow("virgulas de milhar") << "1,234,567" << "1234567";
-        QTest::newRow("sem inteiro") << ",5" << "0,5";
-        QTest::newRow("virgula no fim") << "15," << "15";
-        QTest::newRow("espacos e quebra") << "  80,00
-" << "80,00";
-        QTest::newRow("inteiro") << "150" << "150";
+        QTest::newRow("milhar e decimal") << "1.234,56"
+                                          << "1234,56";
+        QTest::newRow("com R$") << "R$ 1.234,56"
+                                << "1234,56";
+        QTest::newRow("R$ colado") << "R$1.234,56"
+                                   << "1234,56";
+        QTest::newRow("forma inglesa") << "1,234.56"
+                                       << "1234,56";
+        QTest::newRow("milhoes") << "1.234.567,8"
+                                 << "1234567,8";
+        QTest::newRow("milhoes sem decimal") << "1.234.567"
+                                             << "1234567";
+        QTest::newRow("so virgula") << "1234,56"
+                                    << "1234,56";
+        QTest::newRow("ponto de milhar") << "1.234"
+                                         << "1234";
+        QTest::newRow("ponto decimal") << "12.5"
+                                       << "12,5";
+        QTest::newRow("zero ponto") << "0.500"
+                                    << "0,500";
+        QTest::newRow("quatro casas") << "1.2345"
+                                      << "1,2345";
+        QTest::newRow("virgulas de milhar") << "1,234,567"
+                                            << "1234567";
+        QTest::newRow("sem inteiro") << ",5"
+                                     << "0,5";
+        QTest::newRow("virgula no fim") << "15,"
+                                        << "15";
+        QTest::newRow("espacos e quebra") << "  80,00\r\n"
+                                          << "80,00";
+        QTest::newRow("inteiro") << "150"
+                                 << "150";
         QTest::newRow("letras") << "abc" << recusado;
         QTest::newRow("negativo") << "-5" << recusado;
         QTest::newRow("grupo curto") << "1.23.456" << recusado;
