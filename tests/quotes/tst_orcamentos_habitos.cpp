@@ -99,6 +99,13 @@ void alt(Qt::Key k) {
     QTest::keyClick(QApplication::focusWidget(), k, Qt::AltModifier);
 }
 
+// A picture of the window once its grids' columns have fitted their rows
+// (they do it from the event loop).
+bool foto(QWidget* janela, const QString& arquivo) {
+    QTest::qWait(50);
+    return janela->grab().save(arquivo);
+}
+
 bool linhaVisivel(QTableView* grade, int linha) {
     const QRect r = grade->visualRect(grade->model()->index(linha, 0));
     return r.isValid() && grade->viewport()->rect().contains(r);
@@ -357,6 +364,22 @@ private slots:
         QVERIFY(c.roteiro.caixas.isEmpty());
     }
 
+    // The money column is as wide as the text it shows, cents included.
+    void valorCabeNaColuna() {
+        CenarioOrcamentos c;
+        CenarioOrcamentos::cliente(QStringLiteral("JOSE DA SILVA"));
+        TOrcamentosForm1* f = c.escolhe(QStringLiteral("jo"));
+        CenarioOrcamentos::vaiPara(f, 2);
+        CenarioOrcamentos::digita(f->Edit3, "frete");
+        CenarioOrcamentos::digita(f->Edit4, "3450");
+        clica(f->BitBtn1);
+        QCOMPARE(mostrado(f->DBGrid2, 0, 1), QStringLiteral("3450,00"));
+        const int largura = f->DBGrid2->fontMetrics().horizontalAdvance(QStringLiteral("3450,00"));
+        QTRY_VERIFY2(
+            f->DBGrid2->columnWidth(1) >= largura + 8,
+            qPrintable(QStringLiteral("%1 para %2").arg(f->DBGrid2->columnWidth(1)).arg(largura)));
+    }
+
     void listaEmAbertoMostraTotaisComCentavos() {
         CenarioOrcamentos c;
         const int cod = CenarioOrcamentos::cliente(QStringLiteral("ANA LIMA"));
@@ -571,15 +594,15 @@ private slots:
             gravados::orcamento(cod, QStringLiteral("ANA LIMA"), QDate(2026, 12, 1), total);
         TOrcamentosForm1* f = c.abre();
         QTest::keyClicks(f->Edit1, "ana");
-        QVERIFY(f->grab().save(pasta + "/orcamento-pesquisa.png"));
+        QVERIFY(foto(f, pasta + "/orcamento-pesquisa.png"));
         clica(f->SpeedButton2);
         QVERIFY(OrcamentosExisteForm1);
-        QVERIFY(OrcamentosExisteForm1->grab().save(pasta + "/orcamento-em-aberto.png"));
+        QVERIFY(foto(OrcamentosExisteForm1, pasta + "/orcamento-em-aberto.png"));
         clica(OrcamentosExisteForm1->SpeedButton2);
         CenarioOrcamentos::fechadas();
         QTest::keyClicks(f->Memo1, "reforma da sala: troca do estofado do sofa de tres lugares e "
                                    "pintura das portas do armario");
-        CenarioOrcamentos::digita(f->Edit2, "1.250,00");
+        CenarioOrcamentos::digita(f->Edit2, "1250,00");
         CenarioOrcamentos::vaiPara(f, 3);
         const char* materiais[][3] = {{"mdf branco 15mm", "2,5", "480,5"},
                                       {"cola de contato", "1", "45,9"},
@@ -591,10 +614,10 @@ private slots:
             CenarioOrcamentos::digita(f->Edit7, QLatin1String(m[2]));
             clica(f->BitBtn2);
         }
-        QVERIFY(f->grab().save(pasta + "/orcamento-itens.png"));
+        QVERIFY(foto(f, pasta + "/orcamento-itens.png"));
         while (f->PaginaAtual > 1)
             clica(f->SpeedButton1);
-        QVERIFY(f->grab().save(pasta + "/orcamento-descricao.png"));
+        QVERIFY(foto(f, pasta + "/orcamento-descricao.png"));
     }
 };
 
