@@ -1,9 +1,11 @@
 #include "quotes/TOrcamentosExisteForm1.h"
 
 #include "data/MD.h"
+#include "quotes/AberturaPdf.h"
 #include "quotes/CargaOrcamento.h"
 #include "quotes/ExclusaoOrcamento.h"
 #include "quotes/FormatoNumeros.h"
+#include "quotes/GradesOrcamento.h"
 #include "quotes/TOrcamentosForm1.h"
 #include "ui/Aplicacao.h"
 #include "ui/CaixasTexto.h"
@@ -76,13 +78,18 @@ TOrcamentosExisteForm1::TOrcamentosExisteForm1(TOrcamentosForm1* assistente)
     // Several rows can be highlighted; every action uses the current one.
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     defineLarguras(DBGrid1, {9, 32, 11, 12});
+    preparaGradeOrcamento(DBGrid1, {3});
     raiz->addWidget(DBGrid1, 1);
 
     SpeedButton3 = botao(this, "SpeedButton3", QStringLiteral("&Excluir Selecionado"));
+    BotaoAbrePdf = botao(this, "BotaoAbrePdf", QStringLiteral("Abrir &PDF"));
+    BotaoAbrePdf->setToolTip(
+        QStringLiteral("Abre o PDF do orçamento selecionado no visualizador do sistema"));
     SpeedButton2 = botao(this, "SpeedButton2", QStringLiteral("&Novo"));
     SpeedButton1 = botao(this, "SpeedButton1", QStringLiteral("&Selecione"));
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(SpeedButton3);
+    botoes->addWidget(BotaoAbrePdf);
     botoes->addStretch();
     botoes->addWidget(SpeedButton2);
     botoes->addWidget(SpeedButton1);
@@ -105,6 +112,8 @@ TOrcamentosExisteForm1::TOrcamentosExisteForm1(TOrcamentosForm1* assistente)
             trata(this, &TOrcamentosExisteForm1::SpeedButton2Click));
     connect(SpeedButton3, &QPushButton::clicked, this,
             trata(this, &TOrcamentosExisteForm1::SpeedButton3Click));
+    connect(BotaoAbrePdf, &QPushButton::clicked, this,
+            trata(this, &TOrcamentosExisteForm1::BotaoAbrePdfClick));
 }
 
 TOrcamentosExisteForm1::~TOrcamentosExisteForm1() {
@@ -153,4 +162,11 @@ void TOrcamentosExisteForm1::SpeedButton3Click() {
             "Esta ação excluirá permanentemente o orçamento selecionado. Deseja continuar?")))
         return;
     excluiOrcamentoAtual();
+}
+
+void TOrcamentosExisteForm1::BotaoAbrePdfClick() {
+    db::Query& lista = MD->Query2;
+    if (!lista.active() || lista.isEmpty())
+        return;
+    abrePdfOrcamento(lista.fieldByName(QStringLiteral("NumeroOrc")).asInteger());
 }

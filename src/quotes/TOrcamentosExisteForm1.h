@@ -20,6 +20,7 @@ public:
 
     GradeDados* DBGrid1;
     QPushButton* SpeedButton3; // "&Excluir Selecionado"
+    QPushButton* BotaoAbrePdf; // "Abrir &PDF": the current row's quote in the desktop's viewer
     QPushButton* SpeedButton2; // "&Novo"
     QPushButton* SpeedButton1; // "&Selecione"
     QStatusBar* StatusBar1;
@@ -32,6 +33,7 @@ private:
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
+    void BotaoAbrePdfClick();
 
     QPointer<TOrcamentosForm1> m_assistente;
 };

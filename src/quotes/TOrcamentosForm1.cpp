@@ -3,7 +3,11 @@
 #include "clients/OperacoesClientes.h"
 #include "clients/TCadClientesForm1.h"
 #include "data/MD.h"
+#include "quotes/AberturaPdf.h"
+#include "quotes/FormatoNumeros.h"
+#include "quotes/GradesOrcamento.h"
 #include "quotes/ListasOrcamento.h"
+#include "quotes/SomaItens.h"
 #include "quotes/TOrcamentosExisteForm1.h"
 #include "quotes/TabelasTrabalho.h"
 #include "quotes/TextoStatus.h"
@@ -16,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QFrame>
@@ -28,6 +33,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,6 +43,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <memory>
 
 TOrcamentosForm1* OrcamentosForm1 = nullptr;
 
@@ -48,6 +56,8 @@ const QString kMsgCancelar =
     QStringLiteral("Ao CANCELAR A OPERAÇÃO, todo e qualquer lançamento novo ou correção não será "
                    "gravada.\n\nConfirma o CANCELAMENTO DA OPERAÇÃO?");
 const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
+const QString kAvisoAvancar =
+    QStringLiteral("Preencha a Descrição dos Serviços e o Total para AVANÇAR.");
 const QColor kAzulCeu(0xA6, 0xCA, 0xF0);
 
 QLineEdit* caixa(QWidget* pai, const char* nome, int maximo = 0, bool maiusculas = false) {
@@ -67,10 +77,11 @@ QPushButton* botao(QWidget* pai, const char* nome, const QString& texto) {
     return b;
 }
 
-// A speed button: takes no focus, so the box being typed in keeps it.
+// A speed button: a click takes no focus, so the box being typed in keeps
+// it; Tab reaches it, so the wizard runs from the keyboard too.
 QPushButton* botaoRapido(QWidget* pai, const char* nome, const QString& texto) {
     QPushButton* b = botao(pai, nome, texto);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
@@ -145,10 +156,28 @@ TOrcamentosForm1::TOrcamentosForm1(QWidget* parent) : JanelaModulo(parent) {
     connect(SpeedButton8, &QPushButton::clicked, this,
             trata(this, &TOrcamentosForm1::SpeedButton8Click));
     connect(Edit2, &QLineEdit::textChanged, this, trata(this, &TOrcamentosForm1::Edit2Change));
+    connect(Memo1, &QPlainTextEdit::textChanged, this, trata(this, &TOrcamentosForm1::Memo1Change));
+    connect(BotaoUsaSoma, &QPushButton::clicked, this,
+            trata(this, &TOrcamentosForm1::BotaoUsaSomaClick));
+    connect(BotaoAbrePdf, &QPushButton::clicked, this,
+            trata(this, &TOrcamentosForm1::BotaoAbrePdfClick));
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+            trata(this, &TOrcamentosForm1::DBGrid1Escolhe));
+    for (db::Table* t : tabelasTrabalho())
+        connect(t, &db::DataSet::rowsChanged, this, trata(this, &TOrcamentosForm1::atualizaSoma));
     Edit1->installEventFilter(this);
+    DBGrid1->installEventFilter(this);
+    SpeedButton2->installEventFilter(this);
     m_numericas = {Edit2, Edit4, Edit6, Edit7, Edit9, Edit10, Edit12};
-    for (QLineEdit* e : std::as_const(m_numericas))
+    for (QLineEdit* e : std::as_const(m_numericas)) {
         e->installEventFilter(this);
+        // Pasted text of every kind goes through colaNumero: no drops.
+        e->setAcceptDrops(false);
+        e->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(e, &QWidget::customContextMenuRequested, this, [this, e](const QPoint& ponto) {
+            protegido([&] { menuCaixaNumerica(e, ponto); });
+        });
+    }
 }
 
 TOrcamentosForm1::~TOrcamentosForm1() {
@@ -190,6 +219,7 @@ void TOrcamentosForm1::montaTela() {
              {QStringLiteral("Nome"), QStringLiteral("Nome")},
              {QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), Qt::AlignCenter},
              {QStringLiteral("CPF"), QStringLiteral("CPF"), Qt::AlignCenter}});
+        preparaGradeOrcamento(DBGrid1, {});
         g->addWidget(DBGrid1, 1);
         l->addWidget(GroupBox1);
     }
@@ -202,24 +232,36 @@ void TOrcamentosForm1::montaTela() {
         Memo1 = new QPlainTextEdit(PanelServicos);
         Memo1->setObjectName(QStringLiteral("Memo1"));
         Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // Tab goes on to the next box: a tab character would be stored and printed.
+        Memo1->setTabChangesFocus(true);
         memoMaiusculo(Memo1);
         MaskEdit1 = caixa(PanelServicos, "MaskEdit1", 10);
         MaskEdit1->setInputMask(QStringLiteral("99/99/9999;_"));
         MaskEdit1->setEnabled(false);
         Edit2 = caixa(PanelServicos, "Edit2");
+        LabelSoma = new QLabel(PanelServicos);
+        LabelSoma->setObjectName(QStringLiteral("LabelSoma"));
+        BotaoUsaSoma = botao(PanelServicos, "BotaoUsaSoma", QStringLiteral("Usar a &soma"));
+        BotaoUsaSoma->setFocusPolicy(Qt::TabFocus);
+        BotaoUsaSoma->setToolTip(QStringLiteral("O Total passa a ser a soma dos itens"));
+        LabelAvisoAvancar = new QLabel(kAvisoAvancar, PanelServicos);
+        LabelAvisoAvancar->setObjectName(QStringLiteral("LabelAvisoAvancar"));
+        // The description takes the page's whole width.
         g->addWidget(
             rotulo(PanelServicos, "Label14", QStringLiteral("Descrição dos Serviços"), Memo1), 0, 0,
-            1, 2);
-        g->addWidget(Memo1, 1, 0, 1, 2);
+            1, 5);
+        g->addWidget(Memo1, 1, 0, 1, 5);
         g->addWidget(rotulo(PanelServicos, "Label13", QStringLiteral("Data"), MaskEdit1), 2, 0);
         g->addWidget(rotulo(PanelServicos, "Label28", QStringLiteral("Total"), Edit2), 2, 1);
         g->addWidget(MaskEdit1, 3, 0);
         g->addWidget(Edit2, 3, 1);
-        g->setColumnStretch(2, 1);
+        g->addWidget(LabelSoma, 3, 2);
+        g->addWidget(BotaoUsaSoma, 3, 3);
+        g->addWidget(LabelAvisoAvancar, 4, 0, 1, 5);
+        g->setColumnStretch(4, 1);
         g->setRowStretch(1, 1);
         MaskEdit1->setFixedWidth(110);
         Edit2->setFixedWidth(150);
-        g->addItem(new QSpacerItem(0, 0), 3, 2);
     }
     paginas->addWidget(PanelServicos);
 
@@ -274,16 +316,21 @@ void TOrcamentosForm1::montaTela() {
     botoes->setContentsMargins(4, 2, 4, 2);
     QFont negrito = font();
     negrito.setBold(true);
-    SpeedButton1 = botaoRapido(this, "SpeedButton1", QStringLiteral("VOLTAR"));
+    // Alt letters clear of the menu's (A, C) and of "&Lançar" and "Usar a &soma".
+    SpeedButton1 = botaoRapido(this, "SpeedButton1", QStringLiteral("&VOLTAR"));
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    SpeedButton2 = botaoRapido(this, "SpeedButton2", QStringLiteral("AVANÇAR"));
+    SpeedButton2 = botaoRapido(this, "SpeedButton2", QStringLiteral("AVA&NÇAR"));
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     SpeedButton2->setLayoutDirection(Qt::RightToLeft); // the glyph to the right of the text
-    SpeedButton3 = botaoRapido(this, "SpeedButton3", QStringLiteral("CONCLUIR"));
+    SpeedButton3 = botaoRapido(this, "SpeedButton3", QStringLiteral("C&ONCLUIR"));
     SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    SpeedButton4 = botaoRapido(this, "SpeedButton4", QStringLiteral("CANCELAR OPERAÇÃO"));
+    SpeedButton4 = botaoRapido(this, "SpeedButton4", QStringLiteral("CANCELAR O&PERAÇÃO"));
     SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    for (QPushButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4}) {
+    BotaoAbrePdf = botaoRapido(this, "BotaoAbrePdf", QStringLiteral("ABRIR P&DF"));
+    BotaoAbrePdf->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    BotaoAbrePdf->setToolTip(
+        QStringLiteral("Abre o PDF do orçamento gravado no visualizador do sistema"));
+    for (QPushButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, BotaoAbrePdf}) {
         b->setFont(negrito);
         b->setMinimumHeight(34);
         botoes->addWidget(b);
@@ -310,6 +357,10 @@ void TOrcamentosForm1::montaTela() {
     defineLarguras(DBGrid3, {70, 8, 14});
     defineLarguras(DBGrid4, {70, 8, 14});
     defineLarguras(DBGrid5, {80, 14});
+    preparaGradeOrcamento(DBGrid2, {1});
+    preparaGradeOrcamento(DBGrid3, {2}, {1});
+    preparaGradeOrcamento(DBGrid4, {2}, {1});
+    preparaGradeOrcamento(DBGrid5, {1});
 }
 
 QFrame* TOrcamentosForm1::painelItens(const char* nome, int lista, QLineEdit* descricao,
@@ -373,15 +424,39 @@ bool TOrcamentosForm1::eventFilter(QObject* objeto, QEvent* event) {
         // Every key released in the search box searches again, whatever the key.
         if (objeto == Edit1 && event->type() == QEvent::KeyRelease)
             protegido([this] { Edit1KeyUp(); });
-        if (event->type() == QEvent::KeyPress) {
-            auto* caixaNumerica = qobject_cast<QLineEdit*>(objeto);
-            if (caixaNumerica && m_numericas.contains(caixaNumerica)) {
-                bool recusada = false;
+        // Enter on a client found picks it, as a double-click does.
+        if (objeto == DBGrid1 && event->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(event)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                protegido([this] { DBGrid1Escolhe(); });
+                return true;
+            }
+        }
+        // The hint on page 1 tells what AVANÇAR waits for while it is off.
+        if (objeto == SpeedButton2 && event->type() == QEvent::EnabledChange)
+            LabelAvisoAvancar->setVisible(!SpeedButton2->isEnabled());
+        auto* caixaNumerica = qobject_cast<QLineEdit*>(objeto);
+        if (caixaNumerica && m_numericas.contains(caixaNumerica)) {
+            if (event->type() == QEvent::KeyPress) {
+                bool tratada = false;
                 protegido([&] {
-                    recusada = Edit2KeyPress(caixaNumerica, static_cast<QKeyEvent*>(event));
+                    tratada = Edit2KeyPress(caixaNumerica, static_cast<QKeyEvent*>(event));
                 });
-                if (recusada)
+                if (tratada)
                     return true;
+            }
+            // The X11 selection, pasted by the middle button.
+            if (event->type() == QEvent::MouseButtonRelease &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {
+                protegido([&] { colaNumero(caixaNumerica, true); });
+                return true;
+            }
+            if (caixaNumerica == Edit2 && event->type() == QEvent::FocusOut) {
+                const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+                // Not when a menu, a message box or another window takes the focus.
+                if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason)
+                    QMetaObject::invokeMethod(
+                        this, [this] { protegido([this] { Edit2Exit(); }); }, Qt::QueuedConnection);
             }
         }
     }
@@ -424,7 +499,7 @@ void TOrcamentosForm1::AjustarForm() {
                       PanelServExtras})
         p->hide();
     PanelPesquisa->show();
-    for (QPushButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4})
+    for (QPushButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, BotaoAbrePdf})
         b->setEnabled(false);
     m_painel[1]->clear();
     PanelPesquisa->raise();
@@ -434,6 +509,7 @@ void TOrcamentosForm1::AjustarForm() {
     if (OrcamentosExisteForm1)
         OrcamentosExisteForm1->close();
     descartaTabelas();
+    atualizaSoma();
     Edit1->setFocus();
 }
 
@@ -491,26 +567,52 @@ void TOrcamentosForm1::atualizaBotoesPesquisa() {
 }
 
 void TOrcamentosForm1::Edit2Change() {
-    if (Memo1->toPlainText().isEmpty() || !Edit2->hasFocus())
+    atualizaAvancarPagina1();
+}
+
+void TOrcamentosForm1::Memo1Change() {
+    atualizaAvancarPagina1();
+}
+
+void TOrcamentosForm1::atualizaAvancarPagina1() {
+    // Either order of typing enables it: the Total first, then the description, too.
+    if (PaginaAtual != 1 || encerrada())
         return;
-    SpeedButton2->setEnabled(!Edit2->text().isEmpty());
+    SpeedButton2->setEnabled(!Memo1->toPlainText().isEmpty() && !Edit2->text().isEmpty());
+}
+
+void TOrcamentosForm1::Edit2Exit() {
+    // Told when the box is left, not only at CONCLUIR.
+    if (encerrada() || !isVisible() || PaginaAtual == 0)
+        return;
+    const QString total = Edit2->text();
+    if (total.isEmpty() || numeroValido(total))
+        return;
+    dialogos::mensagem(
+        QStringLiteral("O Total '%1' não é um valor numérico válido. Corrija-o antes de CONCLUIR.")
+            .arg(total));
 }
 
 bool TOrcamentosForm1::Edit2KeyPress(QLineEdit* caixa, QKeyEvent* tecla) {
     const int k = tecla->key();
-    // Keys that type nothing (arrows, Delete, function keys, the modifiers
-    // alone), Tab, Esc and Alt combinations (menu and button letters) pass.
-    if (k == Qt::Key_Escape || k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Backspace ||
-        k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Alt || k == Qt::Key_Meta ||
-        k == Qt::Key_AltGr || (tecla->modifiers() & Qt::AltModifier))
-        return false;
+    // Pasted text is read as a spreadsheet or an e-mail writes numbers.
+    if (tecla->matches(QKeySequence::Paste)) {
+        colaNumero(caixa);
+        return true;
+    }
     const bool comControle = tecla->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    const QString texto = tecla->text();
-    const bool digitaAlgo =
-        !texto.isEmpty() || comControle || k == Qt::Key_Return || k == Qt::Key_Enter;
-    if (!digitaAlgo)
+    // Keys that type nothing (arrows, Home, End, Delete, function keys, the
+    // modifiers alone), Tab, Enter, Esc, Alt combinations (menu and button
+    // letters) and the Ctrl short cuts (select all, copy, cut, undo) pass:
+    // the box gives them their usual meaning.
+    if (k == Qt::Key_Escape || k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Backspace ||
+        k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Delete || k == Qt::Key_Home ||
+        k == Qt::Key_End || comControle || (tecla->modifiers() & Qt::AltModifier))
         return false;
-    if (!comControle && texto.size() == 1) {
+    const QString texto = tecla->text();
+    if (texto.isEmpty())
+        return false;
+    if (texto.size() == 1) {
         const QChar c = texto.at(0);
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             return false;
@@ -522,6 +624,52 @@ bool TOrcamentosForm1::Edit2KeyPress(QLineEdit* caixa, QKeyEvent* tecla) {
     // Anything else is kept out of the box: what reads it later needs a number.
     dialogos::mensagem(kMsgLetras);
     return true;
+}
+
+void TOrcamentosForm1::colaNumero(QLineEdit* caixa, bool selecao) {
+    const QString colado =
+        QGuiApplication::clipboard()->text(selecao ? QClipboard::Selection : QClipboard::Clipboard);
+    if (colado.trimmed().isEmpty())
+        return;
+    const std::optional<QString> numero = numeroColado(colado);
+    if (!numero) {
+        dialogos::mensagem(QStringLiteral("'%1' não é um valor numérico: cole nesse campo apenas "
+                                          "números, como 1234,56 ou 1.234,56.")
+                               .arg(colado.trimmed()));
+        return;
+    }
+    caixa->insert(*numero);
+}
+
+void TOrcamentosForm1::menuCaixaNumerica(QLineEdit* caixa, const QPoint& ponto) {
+    // The box's own menu, with "Colar" reading the number the way Ctrl+V does.
+    std::unique_ptr<QMenu> menu(caixa->createStandardContextMenu());
+    for (QAction* a : menu->actions()) {
+        if (a->objectName() != QLatin1String("edit-paste"))
+            continue;
+        disconnect(a, &QAction::triggered, nullptr, nullptr);
+        connect(a, &QAction::triggered, this,
+                [this, caixa] { protegido([&] { colaNumero(caixa); }); });
+    }
+    menu->exec(caixa->mapToGlobal(ponto));
+}
+
+void TOrcamentosForm1::DBGrid1Escolhe() {
+    if (PaginaAtual == 0 && SpeedButton2->isEnabled())
+        SpeedButton2Click();
+}
+
+void TOrcamentosForm1::atualizaSoma() {
+    m_soma = somaDosItens(tabelasTrabalho());
+    LabelSoma->setText(QStringLiteral("Soma dos itens: %1").arg(formataValor(m_soma)));
+}
+
+void TOrcamentosForm1::BotaoUsaSomaClick() {
+    Edit2->setText(formataValor(m_soma));
+}
+
+void TOrcamentosForm1::BotaoAbrePdfClick() {
+    abrePdfOrcamento(NumeroOrcAtual);
 }
 
 void TOrcamentosForm1::trocaPagina(QFrame* sai, QFrame* entra, QWidget* foco) {
@@ -629,6 +777,8 @@ QString TOrcamentosForm1::textoStatus() const {
 
 void TOrcamentosForm1::MostraStatus() {
     m_painel[1]->setText(textoStatusOrcamento(NumeroOrcAtual, CodClienteAtual, NomeClienteAtual));
+    // A stored quote (just completed or reopened) may have its PDF.
+    BotaoAbrePdf->setEnabled(NumeroOrcAtual > 0);
 }
 
 void TOrcamentosForm1::lanca(int lista, QLineEdit* descricao, QLineEdit* quantidade,
@@ -645,6 +795,9 @@ void TOrcamentosForm1::lanca(int lista, QLineEdit* descricao, QLineEdit* quantid
         if (e)
             e->clear();
     descricao->setFocus();
+    // The item just added is in sight, however long the list.
+    GradeDados* const grades[4] = {DBGrid2, DBGrid3, DBGrid4, DBGrid5};
+    mostraLinhaAtual(grades[lista]);
 }
 
 void TOrcamentosForm1::BitBtn1Click() {

@@ -77,6 +77,10 @@ public:
     QPlainTextEdit* Memo1;
     QLineEdit* MaskEdit1;
     QLineEdit* Edit2;
+    // The sum of the four lists beside the Total, which stays the user's.
+    QLabel* LabelSoma;
+    QPushButton* BotaoUsaSoma; // "Usar &soma": the Total takes the sum
+    QLabel* LabelAvisoAvancar; // what AVANÇAR waits for, while it is off
 
     QFrame* PanelServicosExec;
     QLineEdit* Edit3;
@@ -112,7 +116,11 @@ public:
     QPushButton* SpeedButton2; // AVANÇAR
     QPushButton* SpeedButton3; // CONCLUIR
     QPushButton* SpeedButton4; // CANCELAR OPERAÇÃO
+    QPushButton* BotaoAbrePdf; // the stored quote's PDF in the desktop's viewer
     QStatusBar* StatusBar1;
+
+    // The sum of the Valor of the four lists, as LabelSoma shows it.
+    double somaItens() const { return m_soma; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -130,11 +138,22 @@ private:
     void atualizaBotoesPesquisa();
     void ligaPesquisaEmFatias();
     void Edit2Change();
-    bool Edit2KeyPress(QLineEdit* caixa, QKeyEvent* tecla); // true when the key is refused
-    void SpeedButton1Click();                               // VOLTAR
-    void SpeedButton2Click();                               // AVANÇAR
-    void SpeedButton3Click();                               // CONCLUIR
-    void SpeedButton4Click();                               // CANCELAR OPERAÇÃO
+    void Memo1Change();
+    // AVANÇAR on page 1: on once the description and the Total both hold text.
+    void atualizaAvancarPagina1();
+    void Edit2Exit();
+    bool Edit2KeyPress(QLineEdit* caixa, QKeyEvent* tecla); // true when the key is handled
+    // Pastes the clipboard into a numeric box in the box's form, or tells why not.
+    void colaNumero(QLineEdit* caixa, bool selecao = false);
+    void menuCaixaNumerica(QLineEdit* caixa, const QPoint& ponto);
+    void DBGrid1Escolhe(); // Enter or double-click on a client found
+    void atualizaSoma();
+    void BotaoUsaSomaClick();
+    void BotaoAbrePdfClick();
+    void SpeedButton1Click(); // VOLTAR
+    void SpeedButton2Click(); // AVANÇAR
+    void SpeedButton3Click(); // CONCLUIR
+    void SpeedButton4Click(); // CANCELAR OPERAÇÃO
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
@@ -153,6 +172,7 @@ private:
 
     QLabel* m_painel[3] = {};
     QVector<QLineEdit*> m_numericas;
+    double m_soma = 0;
 };
 
 extern TOrcamentosForm1* OrcamentosForm1;

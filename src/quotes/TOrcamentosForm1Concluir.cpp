@@ -3,7 +3,9 @@
 #include "data/MD.h"
 #include "email/TEnviarEmailForm1.h"
 #include "quotes/ConclusaoOrcamento.h"
+#include "quotes/FormatoNumeros.h"
 #include "shell/TMensagemEsperaForm1.h"
+#include "ui/Dialogos.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,6 +13,14 @@
 // "CONCLUIR": stores the quote, describes it for the report generator, runs
 // it and hands its PDF to e-mail (ConclusaoOrcamento holds the steps).
 void TOrcamentosForm1::SpeedButton3Click() {
+    // A Total that is no number is named before anything is stored.
+    if (!Edit2->text().isEmpty() && !numeroValido(Edit2->text())) {
+        dialogos::mensagem(
+            QStringLiteral("O Total '%1' não é um valor numérico válido. Corrija-o na página da "
+                           "Descrição dos Serviços (VOLTAR) e use CONCLUIR de novo.")
+                .arg(Edit2->text()));
+        return;
+    }
     PedidoConclusao p;
     p.numeroOrcAtual = NumeroOrcAtual;
     p.codCliente = CodClienteAtual;

@@ -9,9 +9,22 @@
 #include "shell/Complementos.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QUrl>
+
+// The URLs the desktop was asked to open.
+class Abridor : public QObject {
+    Q_OBJECT
+public:
+    Abridor() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "abre"); }
+    ~Abridor() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> abertos;
+public slots:
+    void abre(const QUrl& url) { abertos << url; }
+};
 
 class TesteConclusaoJanela : public QObject {
     Q_OBJECT
@@ -57,6 +70,13 @@ private slots:
                          "formato PDF n° 1 para sua avaliação\n\nObrigado,\n\nRavelo Móveis e "
                          "Decorações"));
         QVERIFY(QFileInfo::exists(caminhos::pdfOrcamento(1)));
+        QVERIFY(c.roteiro.caixas.isEmpty());
+
+        // The PDF just made opens in the desktop's viewer, for printing.
+        Abridor abridor;
+        QVERIFY(f->BotaoAbrePdf->isEnabled());
+        QTest::mouseClick(f->BotaoAbrePdf, Qt::LeftButton);
+        QCOMPARE(abridor.abertos, QList<QUrl>{QUrl::fromLocalFile(caminhos::pdfOrcamento(1))});
         QVERIFY(c.roteiro.caixas.isEmpty());
 
         // Closing the send window returns the wizard to its search page.

@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(f->textoStatus(), QString());
         QCOMPARE(QApplication::focusWidget(), f->Edit1);
         QCOMPARE(f->PanelPesquisa->palette().color(QPalette::Window), QColor(0xA6, 0xCA, 0xF0));
-        QCOMPARE(f->SpeedButton2->text(), QStringLiteral("AVANÇAR"));
+        QCOMPARE(f->SpeedButton2->text(), QStringLiteral("AVA&NÇAR"));
         QVERIFY(f->SpeedButton2->font().bold());
         QCOMPARE(f->MainMenu1->actions().size(), 2);
         QCOMPARE(f->Arquivo1->title(), QStringLiteral("&Arquivo"));
@@ -237,8 +237,8 @@ private slots:
         QCOMPARE(f->Memo1->toPlainText(), QStringLiteral("TROCA DE ÇÃO\nCOLADO"));
     }
 
-    // AVANÇAR follows the Total only while the description holds text and
-    // the Total has the focus.
+    // AVANÇAR needs both the description and the Total, typed in either
+    // order, and goes off when the Total is emptied.
     void totalAntesDaDescricao() {
         CenarioOrcamentos c;
         clientesDeExemplo();
@@ -246,7 +246,7 @@ private slots:
         CenarioOrcamentos::digita(f->Edit2, "150");
         QVERIFY(!f->SpeedButton2->isEnabled());
         QTest::keyClicks(f->Memo1, "montagem");
-        QVERIFY(!f->SpeedButton2->isEnabled());
+        QVERIFY(f->SpeedButton2->isEnabled());
         f->Edit2->setFocus();
         QTest::keyClick(f->Edit2, Qt::Key_Backspace);
         QVERIFY(f->SpeedButton2->isEnabled());
@@ -256,30 +256,43 @@ private slots:
         QVERIFY(!f->SpeedButton2->isEnabled());
     }
 
-    // The seven quantity and value boxes take digits, backspace and the
-    // decimal separator; anything else is refused with the message.
+    // The seven quantity and value boxes take digits, backspace, the decimal
+    // separator and the keys that type nothing (Enter, the Ctrl short cuts);
+    // letters, blanks and signs are refused with the message. A paste is
+    // read as a number (tst_orcamentos_habitos has the table).
     void filtroNumerico_data() {
         QTest::addColumn<int>("tecla");
         QTest::addColumn<int>("modificadores");
         QTest::addColumn<QString>("texto"); // what the box holds after "12" and the key
-        QTest::addColumn<bool>("mensagem");
-        QTest::newRow("digito") << int(Qt::Key_7) << 0 << "127" << false;
-        QTest::newRow("virgula") << int(Qt::Key_Comma) << 0 << "12," << false;
-        QTest::newRow("ponto vira virgula") << int(Qt::Key_Period) << 0 << "12," << false;
-        QTest::newRow("retrocesso") << int(Qt::Key_Backspace) << 0 << "1" << false;
-        QTest::newRow("seta") << int(Qt::Key_Left) << 0 << "12" << false;
-        QTest::newRow("letra") << int(Qt::Key_A) << 0 << "12" << true;
-        QTest::newRow("espaco") << int(Qt::Key_Space) << 0 << "12" << true;
-        QTest::newRow("menos") << int(Qt::Key_Minus) << 0 << "12" << true;
-        QTest::newRow("enter") << int(Qt::Key_Return) << 0 << "12" << true;
-        QTest::newRow("colar") << int(Qt::Key_V) << int(Qt::ControlModifier) << "12" << true;
-        QTest::newRow("copiar") << int(Qt::Key_C) << int(Qt::ControlModifier) << "12" << true;
+        QTest::addColumn<QString>("mensagem");
+        const QString letras = QStringLiteral("Não digite LETRAS nesse campo!");
+        QTest::newRow("digito") << int(Qt::Key_7) << 0 << "127"
+                                << "";
+        QTest::newRow("virgula") << int(Qt::Key_Comma) << 0 << "12,"
+                                 << "";
+        QTest::newRow("ponto vira virgula") << int(Qt::Key_Period) << 0 << "12,"
+                                            << "";
+        QTest::newRow("retrocesso") << int(Qt::Key_Backspace) << 0 << "1"
+                                    << "";
+        QTest::newRow("seta") << int(Qt::Key_Left) << 0 << "12"
+                              << "";
+        QTest::newRow("letra") << int(Qt::Key_A) << 0 << "12" << letras;
+        QTest::newRow("espaco") << int(Qt::Key_Space) << 0 << "12" << letras;
+        QTest::newRow("menos") << int(Qt::Key_Minus) << 0 << "12" << letras;
+        QTest::newRow("enter") << int(Qt::Key_Return) << 0 << "12"
+                               << "";
+        QTest::newRow("colar letras")
+            << int(Qt::Key_V) << int(Qt::ControlModifier) << "12"
+            << "'ABC' não é um valor numérico: cole nesse campo apenas números, como 1234,56 ou "
+               "1.234,56.";
+        QTest::newRow("copiar") << int(Qt::Key_C) << int(Qt::ControlModifier) << "12"
+                                << "";
     }
     void filtroNumerico() {
         QFETCH(int, tecla);
         QFETCH(int, modificadores);
         QFETCH(QString, texto);
-        QFETCH(bool, mensagem);
+        QFETCH(QString, mensagem);
         CenarioOrcamentos c;
         clientesDeExemplo();
         TOrcamentosForm1* f = c.escolhe(QStringLiteral("jo"));
@@ -298,8 +311,7 @@ private slots:
             QTest::keyClick(e, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
             QVERIFY2(e->text() == texto, qPrintable(e->objectName() + ": " + e->text()));
             QCOMPARE(c.roteiro.textos(),
-                     mensagem ? QStringList{QStringLiteral("Não digite LETRAS nesse campo!")}
-                              : QStringList{});
+                     mensagem.isEmpty() ? QStringList{} : QStringList{mensagem});
             QVERIFY(OrcamentosForm1);
         }
     }

@@ -407,6 +407,69 @@ private slots:
         QCOMPARE(formataQuantidade(numero), quantidade);
     }
 
+    // Numbers pasted from a spreadsheet or an e-mail, in the box's form.
+    void numerosColados_data() {
+        QTest::addColumn<QString>("colado");
+        QTest::addColumn<QString>("caixa"); // "<recusado>" when refused
+        const QString recusado = QStringLiteral("<recusado>");
+        QTest::newRow("milhar e decimal") << "1.234,56"
+                                          << "1234,56";
+        QTest::newRow("com R$") << "R$ 1.234,56"
+                                << "1234,56";
+        QTest::newRow("R$ colado") << "R$1.234,56"
+                                   << "1234,56";
+        QTest::newRow("forma inglesa") << "1,234.56"
+                                       << "1234,56";
+        QTest::newRow("milhoes") << "1.234.567,8"
+                                 << "1234567,8";
+        QTest::newRow("milhoes sem decimal") << "1.234.567"
+                                             << "1234567";
+        QTest::newRow("so virgula") << "1234,56"
+                                    << "1234,56";
+        QTest::newRow("ponto de milhar") << "1.234"
+                                         << "1234";
+        QTest::newRow("ponto decimal") << "12.5"
+                                       << "12,5";
+        QTest::newRow("zero ponto") << "0.500"
+                                    << "0,500";
+        QTest::newRow("quatro casas") << "1.2345"
+                                      << "1,2345";
+        QTest::newRow("virgulas de milhar") << "1,234,567"
+                                            << "1234567";
+        QTest::newRow("sem inteiro") << ",5"
+                                     << "0,5";
+        QTest::newRow("virgula no fim") << "15,"
+                                        << "15";
+        QTest::newRow("espacos e quebra") << "  80,00\r\n"
+                                          << "80,00";
+        QTest::newRow("inteiro") << "150"
+                                 << "150";
+        QTest::newRow("letras") << "abc" << recusado;
+        QTest::newRow("negativo") << "-5" << recusado;
+        QTest::newRow("grupo curto") << "1.23.456" << recusado;
+        QTest::newRow("grupo longo") << "1.2345.678" << recusado;
+        QTest::newRow("milhar depois do decimal") << "1,23.456,7" << recusado;
+        QTest::newRow("dois decimais") << "1,2,3.4" << recusado;
+        QTest::newRow("vazio") << "" << recusado;
+        QTest::newRow("so marca") << "." << recusado;
+        QTest::newRow("espaco no meio") << "1 234,56" << recusado;
+    }
+    void numerosColados() {
+        QFETCH(QString, colado);
+        QFETCH(QString, caixa);
+        const std::optional<QString> r = numeroColado(colado);
+        QCOMPARE(r.value_or(QStringLiteral("<recusado>")), caixa);
+        if (r)
+            QVERIFY(numeroValido(*r));
+    }
+
+    void numerosValidos() {
+        for (const char* bom : {"12", "12,5", "0,125", " 7 "})
+            QVERIFY2(numeroValido(QLatin1String(bom)), bom);
+        for (const char* ruim : {"", ",", "1,2,3", "1,234,56", "1.234", "12A", "1e5x"})
+            QVERIFY2(!numeroValido(QLatin1String(ruim)), ruim);
+    }
+
     void textoDoStatus() {
         QCOMPARE(textoStatusOrcamento(0, 12, QStringLiteral("JOSE %1 SILVA")),
                  QStringLiteral("Código do cliente: 12 | Cliente: JOSE %1 SILVA"));

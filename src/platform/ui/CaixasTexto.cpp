@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <algorithm>
@@ -57,6 +58,15 @@ public:
         ajusta();
     }
 
+    // The text as the cell shows it: a column's delegate may format the
+    // value ("480,5" shown as "480,50").
+    QString textoMostrado(const QModelIndex& i) const {
+        const QVariant valor = i.data();
+        if (auto* d = qobject_cast<QStyledItemDelegate*>(m_grade->itemDelegateForIndex(i)))
+            return d->displayText(valor, m_grade->locale());
+        return valor.toString();
+    }
+
     void ajusta() {
         m_agendado = false;
         QAbstractItemModel* m = m_grade->model();
@@ -74,8 +84,8 @@ public:
             const int campo = m_caracteres[c] * letra + margem;
             int conteudo = 0;
             for (int r = 0; r < linhas; ++r)
-                conteudo = std::max(
-                    conteudo, fm.horizontalAdvance(m->index(r, c).data().toString()) + margem);
+                conteudo = std::max(conteudo,
+                                    fm.horizontalAdvance(textoMostrado(m->index(r, c))) + margem);
             larg[c] = std::max(titulo, std::min(conteudo, campo));
             // Short fields stay whole; long texts may give room down to their title.
             piso[c] = m_caracteres[c] <= kCampoCurto ? larg[c] : titulo;
