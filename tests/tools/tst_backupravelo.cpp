@@ -253,10 +253,10 @@ private slots:
                 host = trabalhobackup::DadosHost{"ravelo", "errada", servidor->endereco(), "b"};
             else if (caso == 4)
                 host = trabalhobackup::DadosHost{"ravelo", "segredo", servidor->endereco(), "b"};
-            trabalhobackup::gravaTrabalho(arquivo, pastaBanco, host);
             // What an earlier run left: never to pass for this run's copy.
             trabalhobackup::gravaResultado(arquivo, true, {},
                                            QStringLiteral("Ravelo-2026-12-01-180000.sqlite.zst"));
+            trabalhobackup::gravaTrabalho(arquivo, pastaBanco, host);
         }
         std::optional<backupravelo::Trava> outra;
         if (caso == 7)

@@ -166,8 +166,12 @@ ResultadoBackup executaBackup(const Trabalho& trabalho, const OpcoesBackup& opco
         r.motivo = motivo(QStringLiteral("O backup não pôde ser feito."),
                           QString::fromLocal8Bit(e.what()));
     }
-    QFile::remove(instantaneo);
-    QFile::remove(comprimido);
+    // Only a run that holds the lock owns these names: a refused one must
+    // not delete the files of the run under way.
+    if (trava) {
+        QFile::remove(instantaneo);
+        QFile::remove(comprimido);
+    }
     return r;
 }
 
