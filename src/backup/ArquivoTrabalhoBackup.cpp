@@ -91,7 +91,7 @@ Trabalho leTrabalho(const QString& arquivo) {
 }
 
 void gravaResultado(const QString& arquivo, bool realizado, const QString& motivo,
-                    const QString& copia) {
+                    const QString& copia, const QString& aviso) {
     ArquivoIni ini = leSeExistir(arquivo);
     ini.grava(kResultado, QStringLiteral("Resultado"),
               realizado ? QStringLiteral("S") : QStringLiteral("N"));
@@ -99,8 +99,18 @@ void gravaResultado(const QString& arquivo, bool realizado, const QString& motiv
         ini.removeChave(kResultado, QStringLiteral("Motivo"));
     else
         ini.grava(kResultado, QStringLiteral("Motivo"), motivo);
-    if (!copia.isEmpty())
+    // Only this run's copy, and only when the run succeeded: an earlier run's
+    // name left here would pass for this one's.
+    if (realizado && !copia.isEmpty())
         ini.grava(kResultado, QStringLiteral("Arquivo"), copia);
+    else
+        ini.removeChave(kResultado, QStringLiteral("Arquivo"));
+    if (realizado && !aviso.isEmpty())
+        ini.grava(kResultado, QStringLiteral("Aviso"), aviso);
+    else
+        ini.removeChave(kResultado, QStringLiteral("Aviso"));
+    // The password was read at the start of the run; it is not left in clear.
+    ini.removeChave(kHost, QStringLiteral("senha"));
     salvaPrivado(ini, arquivo);
 }
 

@@ -40,8 +40,10 @@ void removeSenha(const QString& arquivo);
 // Tool side. leTrabalho throws Erro when the file cannot be read.
 Trabalho leTrabalho(const QString& arquivo);
 // "BackupRealizado": "Resultado" = "S" or "N", "Motivo" = the reason of an "N"
-// (removed on "S"), "Arquivo" = the copy kept (when there is one).
+// (removed on "S"; plain words first, the technical text after), "Arquivo" =
+// this run's copy (written on "S" only, removed otherwise), "Aviso" = a loose
+// end of an "S" (removed otherwise). "Host"/"senha" is removed as well.
 void gravaResultado(const QString& arquivo, bool realizado, const QString& motivo,
-                    const QString& copia);
+                    const QString& copia, const QString& aviso = {});
 
 } // namespace trabalhobackup

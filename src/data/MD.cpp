@@ -10,10 +10,13 @@ static void iniciaRecursos() {
     Q_INIT_RESOURCE(migracoes);
 }
 
-void abreBancoRavelo() {
+db::Migrations migracoesRavelo() {
     iniciaRecursos();
-    db::Connection::openAlias(kAliasRavelo, configuracao::pastaBanco(),
-                              db::loadMigrations(QStringLiteral(":/migracoes")));
+    return db::loadMigrations(QStringLiteral(":/migracoes"));
+}
+
+void abreBancoRavelo() {
+    db::Connection::openAlias(kAliasRavelo, configuracao::pastaBanco(), migracoesRavelo());
 }
 
 TMD::TMD(QObject* parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Migrations.h"
 #include "db/Query.h"
 #include "db/Table.h"
 
@@ -38,3 +39,6 @@ inline const QString kAliasRavelo = QStringLiteral("RAVELO");
 
 // Opens (creating and migrating as needed) the database folder of the alias.
 void abreBancoRavelo();
+
+// The schema scripts of the permanent database, in order.
+db::Migrations migracoesRavelo();

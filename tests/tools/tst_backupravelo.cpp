@@ -1,10 +1,13 @@
 #include "Ambiente.h"
+#include "MontagemTmpfs.h"
 #include "Principal.h"
 #include "ServidorFtp.h"
 
 #include "Compressao.h"
 #include "CopiaBanco.h"
+#include "Motivo.h"
 #include "Rotacao.h"
+#include "Trava.h"
 #include "backup/ArquivoTrabalhoBackup.h"
 #include "data/ArquivoIni.h"
 #include "data/Caminhos.h"
@@ -17,6 +20,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -166,30 +172,107 @@ private slots:
 
     void falhas_data() {
         QTest::addColumn<int>("caso");
-        QTest::newRow("sem arquivo de trabalho") << 0;
-        QTest::newRow("banco inexistente") << 1;
-        QTest::newRow("host inalcancavel") << 2;
+        QTest::addColumn<QString>("inicio"); // of the reason, in plain words
+        QTest::addColumn<bool>("copiaLocal");
+        QTest::newRow("sem arquivo de trabalho")
+            << 0 << "O arquivo de trabalho do backup não foi encontrado" << false;
+        QTest::newRow("banco inexistente") << 1 << "O banco de dados não foi encontrado" << false;
+        QTest::newRow("host inalcancavel") << 2 << "O servidor de cópias não atendeu" << true;
+        QTest::newRow("senha recusada")
+            << 3 << "O servidor de cópias recusou o usuário ou a senha" << true;
+        QTest::newRow("arquivo de certificados ausente")
+            << 4 << "O arquivo de certificados indicado nas configurações" << true;
+        QTest::newRow("disco cheio") << 5 << backupravelo::discoCheio() << false;
+        QTest::newRow("copia danificada")
+            << 6 << "A cópia do banco de dados saiu danificada" << false;
+        QTest::newRow("outro backup em andamento") << 7 << "Já há um backup" << false;
     }
-    // Every failure: result "N" with a one-line reason, non-zero exit.
+    // Every failure: result "N" with a one-line reason in plain words, the
+    // technical text after them, non-zero exit; no copy named as this run's
+    // (an earlier run's name is removed) and no password left in the file.
     void falhas() {
         QFETCH(int, caso);
+        QFETCH(QString, inicio);
+        QFETCH(bool, copiaLocal);
         Ambiente amb;
         amb.abreMD();
         const QString arquivo = caminhos::configBackupIni();
-        if (caso == 1)
-            trabalhobackup::gravaTrabalho(arquivo, amb.pasta() + QStringLiteral("/nada"),
-                                          std::nullopt);
-        else if (caso == 2)
-            trabalhobackup::gravaTrabalho(arquivo, amb.pastaBanco(),
-                                          trabalhobackup::DadosHost{"u", "s", "127.0.0.1:9", "b"});
+        std::unique_ptr<MontagemTmpfs> disco;
+        if (caso == 5) {
+            disco = std::make_unique<MontagemTmpfs>(caminhos::backup(), QStringLiteral("256k"));
+            if (!disco->ok())
+                QSKIP("este computador não deixa montar um tmpfs (é preciso ser root)");
+            QSqlDatabase app = db::Connection::database(kAliasRavelo);
+            QVERIFY(app.transaction());
+            for (int i = 0; i < 4000; ++i)
+                insereCliente(QStringLiteral("CLIENTE %1 COM UM NOME BEM COMPRIDO").arg(i));
+            QVERIFY(app.commit());
+        }
+        std::unique_ptr<ServidorFtp> servidor;
+        if (caso == 3 || caso == 4) {
+            servidor = std::make_unique<ServidorFtp>(QStringLiteral("ravelo"),
+                                                     QStringLiteral("segredo"), true);
+            amb.define(QStringLiteral("Backup/CertificadosCA"),
+                       caso == 4 ? amb.pasta() + QStringLiteral("/nao-ha.pem")
+                                 : servidor->certificado());
+        }
+        if (caso == 6) {
+            for (int i = 0; i < 300; ++i)
+                insereCliente(QStringLiteral("CLIENTE %1").arg(i));
+            amb.fechaMD();
+            // Scribble over the cell pointers of the name index's root page.
+            const QString banco = db::Connection::databaseFile(amb.pastaBanco());
+            qint64 raiz = 0;
+            qint64 pagina = 0;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "raiz");
+                db.setDatabaseName(banco);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec("SELECT rootpage FROM sqlite_master WHERE name = "
+                               "'CadClientes_Nome'") &&
+                        q.next());
+                raiz = q.value(0).toLongLong();
+                QVERIFY(q.exec("PRAGMA page_size") && q.next());
+                pagina = q.value(0).toLongLong();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("raiz"));
+            QVERIFY(raiz > 1 && pagina > 0);
+            QFile f(banco);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek((raiz - 1) * pagina + 8));
+            f.write(QByteArray(64, '\xff'));
+        }
+        if (caso >= 1) {
+            const QString pastaBanco =
+                caso == 1 ? amb.pasta() + QStringLiteral("/nada") : amb.pastaBanco();
+            std::optional<trabalhobackup::DadosHost> host;
+            if (caso == 2)
+                host = trabalhobackup::DadosHost{"u", "s", "127.0.0.1:9", "b"};
+            else if (caso == 3)
+                host = trabalhobackup::DadosHost{"ravelo", "errada", servidor->endereco(), "b"};
+            else if (caso == 4)
+                host = trabalhobackup::DadosHost{"ravelo", "segredo", servidor->endereco(), "b"};
+            // What an earlier run left: never to pass for this run's copy.
+            trabalhobackup::gravaResultado(arquivo, true, {},
+                                           QStringLiteral("Ravelo-2026-12-01-180000.sqlite.zst"));
+            trabalhobackup::gravaTrabalho(arquivo, pastaBanco, host);
+        }
+        std::optional<backupravelo::Trava> outra;
+        if (caso == 7)
+            outra.emplace(caminhos::backup());
+
         const Execucao e = executaFerramenta(amb);
         QCOMPARE(e.codigo, 1);
         QCOMPARE(trabalhobackup::leResultado(arquivo), QStringLiteral("N"));
         const QString motivo = trabalho().valor("BackupRealizado", "Motivo");
-        QVERIFY(!motivo.isEmpty());
+        QVERIFY2(motivo.startsWith(inicio), qPrintable(motivo));
+        QVERIFY2(motivo.contains(QStringLiteral("Detalhe técnico: ")), qPrintable(motivo));
         QVERIFY(!motivo.contains(QLatin1Char('\n')));
+        QVERIFY(!trabalho().contem("BackupRealizado", "Arquivo"));
+        QVERIFY(!trabalho().contem("Host", "senha"));
         // The local copy is made before the upload and kept when only the upload fails.
-        QCOMPARE(copiaUnica().isEmpty(), caso != 2);
+        QCOMPARE(!copiaUnica().isEmpty(), copiaLocal);
     }
 
     // A real FTPS server on loopback gets the copy; the host section left by
@@ -206,6 +289,9 @@ private slots:
             trabalhobackup::DadosHost{"ravelo", "segredo", servidor.endereco(), "ravelo"});
         Execucao e = executaFerramenta(amb);
         QVERIFY2(e.codigo == 0, qPrintable(e.saida));
+        // The tool itself leaves no password in clear.
+        QVERIFY(!trabalho().contem("Host", "senha"));
+        QCOMPARE(trabalho().valor("Host", "usuario"), QStringLiteral("ravelo"));
         const QString copia = copiaUnica();
         const QString remoto =
             servidor.pasta() + QStringLiteral("/ravelo/") + QFileInfo(copia).fileName();

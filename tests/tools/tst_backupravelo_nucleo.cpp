@@ -2,22 +2,33 @@
 #include "Principal.h"
 #include "ServidorFtp.h"
 
+#include "ArquivosPrivados.h"
 #include "Compressao.h"
 #include "CopiaBanco.h"
 #include "EnvioHost.h"
 #include "Erro.h"
 #include "ExecucaoBackup.h"
+#include "Motivo.h"
+#include "Passos.h"
 #include "Restauracao.h"
 #include "Rotacao.h"
+#include "Trava.h"
 #include "data/MD.h"
 #include "db/Connection.h"
+#include "db/RestauracaoPendente.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace backupravelo;
 
@@ -74,6 +85,59 @@ void gravaArquivo(const QString& caminho, const QByteArray& dados) {
 QByteArray leArquivo(const QString& caminho) {
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Permission bits as the system has them (-1 when the path is missing).
+int modo(const QString& caminho) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(caminho).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Runs `f` in a child process and returns its exit code: 0 when `f` returned,
+// 3 when it threw, or whatever a hook ended it with.
+int emFilho(const std::function<void()>& f) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            f();
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int estado = 0;
+    ::waitpid(pid, &estado, 0);
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+// Ends the process at `alvo`, as a power loss or a kill would.
+void morreEm(Passo alvo) {
+    defineGancho([alvo](Passo p) {
+        if (p == alvo)
+            ::_exit(42);
+    });
+}
+
+OpcoesBackup opcoesEm(const Ambiente& amb, const QDateTime& momento) {
+    OpcoesBackup o;
+    o.pastaBackup = amb.raiz() + QStringLiteral("/Backup");
+    o.momento = momento;
+    return o;
+}
+
+// A SQLite file of another program.
+void criaBancoAlheio(const QString& arquivo, const QStringList& comandos) {
+    const QString conexao = QStringLiteral("alheio:") + arquivo;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexao);
+        db.setDatabaseName(arquivo);
+        QVERIFY(db.open());
+        for (const QString& c : comandos) {
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(c), qPrintable(q.lastError().text()));
+        }
+    }
+    QSqlDatabase::removeDatabase(conexao);
 }
 
 } // namespace
@@ -228,10 +292,11 @@ private slots:
         QFETCH(int, restam);
         QTemporaryDir dir;
         QStringList nomes;
-        // Created out of date order: the name, not the file's time, decides.
+        // Created out of date order: the mark, not the file's time, decides.
         for (int i = existentes - 1; i >= 0; --i) {
-            const QString nome = nomeCopia(QDateTime(QDate(2026, 1, 1).addDays(i), QTime(8, 0)));
-            gravaArquivo(dir.filePath(nome), "x");
+            const QDateTime quando(QDate(2026, 1, 1).addDays(i), QTime(8, 0));
+            const QString nome = nomeCopia(quando);
+            gravaArquivo(dir.filePath(nome), quadroMarca({i + 1, quando}) + "x");
             nomes.prepend(nome);
         }
         gravaArquivo(dir.filePath(QStringLiteral("ConfigBackup.ini")), "[BancoDados]\n");
@@ -241,6 +306,125 @@ private slots:
         QCOMPARE(copiasNaPasta(dir.path()), nomes.mid(existentes - restam));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("ConfigBackup.ini"))));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("anotacoes.txt"))));
+    }
+
+    // The order of making decides, never the date in a name: a clock set back
+    // or a copy dated in the future never gets this run's copy deleted. Files
+    // the tool did not make (no mark, a symbolic link) are never touched.
+    void rotacaoPelaOrdemFeita_data() {
+        QTest::addColumn<QList<QDateTime>>("anteriores"); // runs before, in order
+        QTest::addColumn<QDateTime>("agora");
+        QTest::addColumn<QList<int>>("restam"); // indexes into anteriores; this run always stays
+        const auto dia = [](int d) { return QDateTime(QDate(2026, 12, d), QTime(18, 0)); };
+        QTest::newRow("relogio atrasado")
+            << QList<QDateTime>{dia(20), dia(21), dia(22)} << dia(10) << QList<int>{1, 2};
+        QTest::newRow("copia com data futura")
+            << QList<QDateTime>{QDateTime(QDate(2030, 1, 1), QTime(8, 0)), dia(11), dia(12)}
+            << dia(13) << QList<int>{1, 2};
+        QTest::newRow("em ordem") << QList<QDateTime>{dia(1), dia(2), dia(3)} << dia(4)
+                                  << QList<int>{1, 2};
+    }
+    void rotacaoPelaOrdemFeita() {
+        QFETCH(QList<QDateTime>, anteriores);
+        QFETCH(QDateTime, agora);
+        QFETCH(QList<int>, restam);
+        Ambiente amb;
+        amb.abreMD();
+        insereCliente(QStringLiteral("CLIENTE"));
+        QStringList feitos;
+        for (const QDateTime& quando : anteriores) {
+            OpcoesBackup o = opcoesEm(amb, quando);
+            o.copiasMantidas = 3;
+            const ResultadoBackup r = executaBackup({amb.pastaBanco(), std::nullopt}, o);
+            QVERIFY2(r.realizado, qPrintable(r.motivo));
+            feitos << nomeCopia(quando);
+        }
+        // A user's file and a symbolic link (to a real copy) under copies' names.
+        const QDir pasta(amb.raiz() + QStringLiteral("/Backup"));
+        const QString doUsuario = nomeCopia(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+        gravaArquivo(pasta.filePath(doUsuario), "planilha do escritorio");
+        const QString ligacao = nomeCopia(QDateTime(QDate(2020, 1, 2), QTime(0, 0)));
+        QVERIFY(QFile::link(pasta.filePath(feitos.first()), pasta.filePath(ligacao)));
+
+        OpcoesBackup o = opcoesEm(amb, agora);
+        o.copiasMantidas = 3;
+        const ResultadoBackup r = executaBackup({amb.pastaBanco(), std::nullopt}, o);
+        QVERIFY2(r.realizado, qPrintable(r.motivo));
+        QVERIFY(QFile::exists(r.arquivo));
+        QStringList esperadas{nomeCopia(agora)};
+        for (int i : restam)
+            esperadas << feitos[i];
+        QStringList proprias;
+        for (const CopiaPropria& c : copiasPropriasNaPasta(pasta.path()))
+            proprias << c.nome;
+        esperadas.sort();
+        proprias.sort();
+        QCOMPARE(proprias, esperadas);
+        QCOMPARE(leArquivo(pasta.filePath(doUsuario)), QByteArray("planilha do escritorio"));
+        QVERIFY(QFileInfo(pasta.filePath(ligacao)).isSymLink());
+    }
+
+    // Every file a run makes holds the clients: owner-only from the start.
+    // A run cut short leaves its partial files; the next run removes them
+    // and only them.
+    void restosDeExecucaoInterrompida_data() {
+        QTest::addColumn<int>("passo");
+        QTest::newRow("instantaneo feito") << int(Passo::InstantaneoFeito);
+        QTest::newRow("comprimido feito") << int(Passo::ComprimidoFeito);
+    }
+    void restosDeExecucaoInterrompida() {
+        QFETCH(int, passo);
+        const mode_t antes = ::umask(022);
+        Ambiente amb;
+        amb.abreMD();
+        insereCliente(QStringLiteral("CLIENTE"));
+        const QDateTime primeiro(QDate(2026, 12, 14), QTime(18, 0));
+        const OpcoesBackup o1 = opcoesEm(amb, primeiro);
+        const QDir pasta(o1.pastaBackup);
+        const QString instantaneo = pasta.filePath(nomeCopia(primeiro) + ".sqlite-parcial");
+        const QString comprimido = pasta.filePath(nomeCopia(primeiro) + ".parcial");
+        QCOMPARE(emFilho([&] {
+                     morreEm(Passo(passo));
+                     executaBackup({amb.pastaBanco(), std::nullopt}, o1);
+                 }),
+                 42);
+        QCOMPARE(modo(pasta.path()), 0700);
+        QCOMPARE(modo(instantaneo), 0600);
+        if (Passo(passo) == Passo::ComprimidoFeito)
+            QCOMPARE(modo(comprimido), 0600);
+        gravaArquivo(pasta.filePath(QStringLiteral("notas.parcial")), "do usuario");
+
+        const OpcoesBackup o2 = opcoesEm(amb, primeiro.addSecs(60));
+        const ResultadoBackup r = executaBackup({amb.pastaBanco(), std::nullopt}, o2);
+        ::umask(antes);
+        QVERIFY2(r.realizado, qPrintable(r.motivo));
+        QStringList restam = pasta.entryList(QDir::Files);
+        restam.sort();
+        QCOMPARE(restam, QStringList({nomeCopia(o2.momento), QStringLiteral("notas.parcial")}));
+        QCOMPARE(modo(r.arquivo), 0600);
+    }
+
+    // One run at a time: while another holds the lock the run is refused in
+    // plain words and nothing of the other run's files is touched.
+    void execucaoSimultanea() {
+        Ambiente amb;
+        amb.abreMD();
+        insereCliente(QStringLiteral("CLIENTE"));
+        const OpcoesBackup o = opcoesEm(amb, QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
+        QVERIFY(criaPastaPrivada(o.pastaBackup));
+        const QString parcial = o.pastaBackup + QLatin1Char('/') + nomeCopia(o.momento) +
+                                QStringLiteral(".sqlite-parcial");
+        gravaArquivo(parcial, "em andamento");
+        {
+            const Trava outra(o.pastaBackup);
+            const ResultadoBackup r = executaBackup({amb.pastaBanco(), std::nullopt}, o);
+            QVERIFY(!r.realizado);
+            QVERIFY2(r.motivo.startsWith(QStringLiteral("Já há um backup")), qPrintable(r.motivo));
+            QCOMPARE(leArquivo(parcial), QByteArray("em andamento"));
+            QVERIFY_THROWS_EXCEPTION(Falha, Trava{o.pastaBackup});
+        }
+        const ResultadoBackup r = executaBackup({amb.pastaBanco(), std::nullopt}, o);
+        QVERIFY2(r.realizado, qPrintable(r.motivo));
     }
 
     void enderecos_data() {
@@ -314,11 +498,17 @@ private slots:
         QTest::addColumn<bool>("confiaNoCertificado");
         QTest::addColumn<QString>("senha");
         QTest::addColumn<bool>("enviado");
-        QTest::newRow("FTPS") << true << "" << true << "s3nh@:/x" << true;
-        QTest::newRow("FTP simples pedido") << false << "ftp://" << false << "s3nh@:/x" << true;
-        QTest::newRow("sem TLS no servidor") << false << "" << false << "s3nh@:/x" << false;
-        QTest::newRow("certificado desconhecido") << true << "" << false << "s3nh@:/x" << false;
-        QTest::newRow("senha errada") << true << "" << true << "errada" << false;
+        QTest::addColumn<QString>("inicio"); // of the reason, in plain words
+        QTest::newRow("FTPS") << true << "" << true << "s3nh@:/x" << true << "";
+        QTest::newRow("FTP simples pedido")
+            << false << "ftp://" << false << "s3nh@:/x" << true << "";
+        QTest::newRow("sem TLS no servidor") << false << "" << false << "s3nh@:/x" << false
+                                             << "O servidor de cópias não aceita conexão segura";
+        QTest::newRow("certificado desconhecido")
+            << true << "" << false << "s3nh@:/x" << false
+            << "O certificado do servidor de cópias não é confiável";
+        QTest::newRow("senha errada") << true << "" << true << "errada" << false
+                                      << "O servidor de cópias recusou o usuário ou a senha";
     }
     void envio() {
         QFETCH(bool, servidorTls);
@@ -326,6 +516,7 @@ private slots:
         QFETCH(bool, confiaNoCertificado);
         QFETCH(QString, senha);
         QFETCH(bool, enviado);
+        QFETCH(QString, inicio);
         ServidorFtp servidor(QStringLiteral("ravelo"), QStringLiteral("s3nh@:/x"), servidorTls);
         QTemporaryDir dir;
         const QString local = dir.filePath(QStringLiteral("Ravelo-2026-12-15-080000.sqlite.zst"));
@@ -349,11 +540,70 @@ private slots:
                 enviaArquivo(destino, local, opcoes);
                 QFAIL("o envio deveria falhar");
             } catch (const Erro& e) {
-                QVERIFY(!e.mensagem().isEmpty());
                 QVERIFY(!e.mensagem().contains(QLatin1Char('\n')));
+                QVERIFY2(e.mensagem().startsWith(inicio), qPrintable(e.mensagem()));
+                QVERIFY(e.mensagem().contains(QStringLiteral("Detalhe técnico: ")));
             }
             QVERIFY(!QFile::exists(remoto) || leArquivo(remoto).isEmpty());
         }
+    }
+
+    // A server that takes the connection and never answers: the upload gives
+    // up after the no-answer limit and says so.
+    void envioServidorMudo() {
+        QTcpServer mudo; // listening, never served: the system still accepts
+        QVERIFY(mudo.listen(QHostAddress::LocalHost));
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("c.zst"));
+        gravaArquivo(local, "dados");
+        OpcoesEnvio opcoes;
+        opcoes.tempoConexaoSeg = 2;
+        opcoes.tempoSemDadosSeg = 2;
+        try {
+            enviaArquivo({QStringLiteral("u"),
+                          QStringLiteral("s"),
+                          QStringLiteral("127.0.0.1:%1").arg(mudo.serverPort()),
+                          {}},
+                         local, opcoes);
+            QFAIL("o envio deveria falhar");
+        } catch (const Erro& e) {
+            QVERIFY2(e.mensagem().startsWith(QStringLiteral("O servidor de cópias parou de "
+                                                            "responder")),
+                     qPrintable(e.mensagem()));
+        }
+    }
+
+    // The host keeps as many copies as the computer; only names the tool
+    // sent there are deleted, whatever else the host's folder holds.
+    void rotacaoNoHost() {
+        Ambiente amb;
+        amb.abreMD();
+        insereCliente(QStringLiteral("CLIENTE"));
+        ServidorFtp servidor(QStringLiteral("ravelo"), QStringLiteral("segredo"), true);
+        const QString remota = servidor.pasta() + QStringLiteral("/copias");
+        QVERIFY(QDir().mkpath(remota));
+        const QString alheia = nomeCopia(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+        gravaArquivo(remota + QLatin1Char('/') + alheia, "de outra pessoa");
+        gravaArquivo(remota + QStringLiteral("/leia-me.txt"), "x");
+        const DestinoHost host{QStringLiteral("ravelo"), QStringLiteral("segredo"),
+                               servidor.endereco(), QStringLiteral("copias")};
+        QStringList feitos;
+        for (int i = 0; i < 4; ++i) {
+            OpcoesBackup o = opcoesEm(amb, QDateTime(QDate(2026, 12, 10 + i), QTime(18, 0)));
+            o.copiasMantidas = 2;
+            o.envio.certificadosCA = servidor.certificado();
+            const ResultadoBackup r = executaBackup({amb.pastaBanco(), host}, o);
+            QVERIFY2(r.realizado, qPrintable(r.motivo));
+            QVERIFY2(r.aviso.isEmpty(), qPrintable(r.aviso));
+            feitos << nomeCopia(o.momento);
+        }
+        QStringList noHost = QDir(remota).entryList(QDir::Files);
+        noHost.sort();
+        QStringList esperado = feitos.mid(2) << alheia << QStringLiteral("leia-me.txt");
+        esperado.sort();
+        QCOMPARE(noHost, esperado);
+        QCOMPARE(leArquivo(remota + QLatin1Char('/') + alheia), QByteArray("de outra pessoa"));
+        QCOMPARE(copiasNaPasta(amb.raiz() + QStringLiteral("/Backup")), feitos.mid(2));
     }
 
     void envioHostInalcancavel() {
@@ -452,6 +702,173 @@ private slots:
         QCOMPARE(nomesNoArquivo(banco), QStringList{QStringLiteral("ATUAL")});
         QCOMPARE(QDir(amb.pastaBanco()).entryList(QDir::Files).filter(QStringLiteral("Ravelo-")),
                  QStringList());
+    }
+
+    // A restored database is as private as a new one: into a new data root
+    // the folder is made 0700; the file is 0600 there and in place.
+    void restauracaoPrivada_data() {
+        QTest::addColumn<bool>("pastaNova");
+        QTest::newRow("pasta nova") << true;
+        QTest::newRow("no lugar") << false;
+    }
+    void restauracaoPrivada() {
+        QFETCH(bool, pastaNova);
+        const mode_t antes = ::umask(022);
+        Ambiente amb;
+        amb.abreMD();
+        insereCliente(QStringLiteral("DA COPIA"));
+        const ResultadoBackup r = executaBackup({amb.pastaBanco(), std::nullopt},
+                                                opcoesEm(amb, QDateTime::currentDateTime()));
+        QVERIFY2(r.realizado, qPrintable(r.motivo));
+        amb.fechaMD();
+        const QString pasta =
+            pastaNova ? amb.pasta() + QStringLiteral("/nova/raiz/Banco") : amb.pastaBanco();
+        if (!pastaNova)
+            QVERIFY(QFile::setPermissions(db::Connection::databaseFile(pasta),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                              QFile::ReadOther));
+        restauraCopia(r.arquivo, pasta);
+        ::umask(antes);
+        if (pastaNova) {
+            QCOMPARE(modo(pasta), 0700);
+            QCOMPARE(modo(amb.pasta() + QStringLiteral("/nova")), 0700);
+        }
+        QCOMPARE(modo(db::Connection::databaseFile(pasta)), 0600);
+        QCOMPARE(nomesNoArquivo(db::Connection::databaseFile(pasta)),
+                 QStringList{QStringLiteral("DA COPIA")});
+    }
+
+    // Only a Ravelo database of a schema this program knows is restored; on
+    // every refusal the current database stays where it is, untouched.
+    void restauracaoRecusada_data() {
+        QTest::addColumn<QStringList>("comandos"); // empty: a real copy, made newer
+        QTest::addColumn<bool>("comprimida");
+        QTest::addColumn<QString>("inicio");
+        const QString alheio = QStringLiteral("O arquivo escolhido não é uma cópia");
+        QTest::newRow("banco de outro programa")
+            << QStringList{"CREATE TABLE Pedidos (Id INTEGER, Total REAL)"} << false << alheio;
+        QTest::newRow("outro programa com tabela Orcamento")
+            << QStringList{"CREATE TABLE Orcamento (Numero INTEGER, Texto TEXT)"} << true << alheio;
+        QTest::newRow("com versao mas colunas alheias")
+            << QStringList{"CREATE TABLE VersaoEsquema (Versao INTEGER NOT NULL PRIMARY KEY)",
+                           "INSERT INTO VersaoEsquema VALUES (1)",
+                           "CREATE TABLE Orcamento (Numero INTEGER, Texto TEXT)"}
+            << false << alheio;
+        QTest::newRow("banco vazio") << QStringList{"PRAGMA user_version = 1"} << false << alheio;
+        QTest::newRow("esquema mais novo")
+            << QStringList{} << true
+            << QStringLiteral("A cópia foi feita por uma versão mais nova");
+    }
+    void restauracaoRecusada() {
+        QFETCH(QStringList, comandos);
+        QFETCH(bool, comprimida);
+        QFETCH(QString, inicio);
+        Ambiente amb;
+        amb.abreMD();
+        insereCliente(QStringLiteral("ATUAL"));
+        const QString banco = db::Connection::databaseFile(amb.pastaBanco());
+        QString candidato = amb.pasta() + QStringLiteral("/candidato.sqlite");
+        if (comandos.isEmpty()) {
+            copiaBanco(banco, candidato);
+            criaBancoAlheio(candidato, {QStringLiteral("INSERT INTO VersaoEsquema VALUES (999)")});
+        } else {
+            criaBancoAlheio(candidato, comandos);
+        }
+        amb.fechaMD();
+        if (comprimida) {
+            comprime(candidato, candidato + QStringLiteral(".zst"));
+            candidato += QStringLiteral(".zst");
+        }
+        const QByteArray antes = leArquivo(banco);
+        try {
+            restauraCopia(candidato, amb.pastaBanco());
+            QFAIL("a cópia deveria ser recusada");
+        } catch (const Erro& e) {
+            QVERIFY2(e.mensagem().startsWith(inicio), qPrintable(e.mensagem()));
+            QVERIFY(e.mensagem().contains(QStringLiteral("o banco atual continua em uso")));
+        }
+        QCOMPARE(leArquivo(banco), antes);
+        QCOMPARE(db::restauracao::afastados(amb.pastaBanco()), QStringList());
+        QVERIFY(!QFile::exists(db::restauracao::arquivoNovo(amb.pastaBanco())));
+        amb.abreMD();
+        insereCliente(QStringLiteral("DEPOIS"));
+    }
+
+    // A restore killed at each point between its renames: the next start of
+    // the application, or the tool's next run, finishes it; the data of the
+    // copy is the database and no empty database is ever made.
+    void restauracaoInterrompida_data() {
+        QTest::addColumn<int>("passo");
+        QTest::addColumn<bool>("pelaAplicacao");
+        for (const auto& [nome, p] :
+             {std::pair{"registrada", Passo::RestauracaoRegistrada},
+              std::pair{"banco afastado", Passo::BancoAfastado},
+              std::pair{"companheiros afastados", Passo::CompanheirosAfastados},
+              std::pair{"copia no lugar", Passo::CopiaNoLugar}}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, aplicacao").arg(QLatin1String(nome))))
+                << int(p) << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, ferramenta").arg(QLatin1String(nome))))
+                << int(p) << false;
+        }
+    }
+    void restauracaoInterrompida() {
+        QFETCH(int, passo);
+        QFETCH(bool, pelaAplicacao);
+        Ambiente amb;
+        amb.abreMD();
+        insereCliente(QStringLiteral("DA COPIA"));
+        const ResultadoBackup r =
+            executaBackup({amb.pastaBanco(), std::nullopt},
+                          opcoesEm(amb, QDateTime(QDate(2026, 12, 14), QTime(18, 0))));
+        QVERIFY2(r.realizado, qPrintable(r.motivo));
+        insereCliente(QStringLiteral("ATUAL"));
+        amb.fechaMD();
+        const QString banco = db::Connection::databaseFile(amb.pastaBanco());
+
+        QCOMPARE(emFilho([&] {
+                     morreEm(Passo(passo));
+                     restauraCopia(r.arquivo, amb.pastaBanco(),
+                                   QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+                 }),
+                 42);
+        if (pelaAplicacao) {
+            amb.abreMD();
+            amb.fechaMD();
+        } else {
+            const ResultadoBackup r2 =
+                executaBackup({amb.pastaBanco(), std::nullopt},
+                              opcoesEm(amb, QDateTime(QDate(2026, 12, 15), QTime(9, 30))));
+            QVERIFY2(r2.realizado, qPrintable(r2.motivo));
+        }
+        QCOMPARE(nomesNoArquivo(banco), QStringList{QStringLiteral("DA COPIA")});
+        const QString afastado =
+            amb.pastaBanco() + QStringLiteral("/Ravelo-anterior-2026-12-15-090000.sqlite");
+        QCOMPARE(nomesNoArquivo(afastado),
+                 QStringList({QStringLiteral("DA COPIA"), QStringLiteral("ATUAL")}));
+        QVERIFY(!QFile::exists(db::restauracao::arquivoRegistro(amb.pastaBanco())));
+        QVERIFY(!QFile::exists(db::restauracao::arquivoNovo(amb.pastaBanco())));
+    }
+
+    // With a database moved aside and none under the database's name, the
+    // start refuses to make an empty one and says where the data is.
+    void inicioNaoCriaBancoVazio() {
+        Ambiente amb;
+        amb.abreMD();
+        insereCliente(QStringLiteral("GUARDADO"));
+        amb.fechaMD();
+        const QString banco = db::Connection::databaseFile(amb.pastaBanco());
+        const QString afastado =
+            amb.pastaBanco() + QStringLiteral("/Ravelo-anterior-2026-12-15-090000.sqlite");
+        QVERIFY(QFile::rename(banco, afastado));
+        try {
+            amb.abreMD();
+            QFAIL("um banco vazio foi aberto");
+        } catch (const ErroBanco& e) {
+            QVERIFY2(e.mensagem().contains(QStringLiteral("Ravelo-anterior-2026-12-15-090000")),
+                     qPrintable(e.mensagem()));
+        }
+        QVERIFY(!QFile::exists(banco));
+        QCOMPARE(nomesNoArquivo(afastado), QStringList{QStringLiteral("GUARDADO")});
     }
 };
 

@@ -1,12 +1,15 @@
 #include "Compressao.h"
 
+#include "ArquivosPrivados.h"
 #include "Erro.h"
+#include "Motivo.h"
 
 #include <QFile>
 #include <QThread>
 #include <openssl/evp.h>
 #include <zstd.h>
 
+#include <cerrno>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -41,9 +44,34 @@ void abre(QFile& f, QIODevice::OpenMode modo) {
             QStringLiteral("Não foi possível abrir %1: %2").arg(f.fileName(), f.errorString()));
 }
 
+// A new file that holds the firm's data: owner-only before anything is written.
+void criaPrivado(QFile& f) {
+    QFile::remove(f.fileName());
+    const QString motivoCriacao = criaArquivoPrivado(f.fileName());
+    if (!motivoCriacao.isEmpty())
+        throw Erro(
+            QStringLiteral("Não foi possível criar %1: %2").arg(f.fileName(), motivoCriacao));
+    abre(f, QIODevice::WriteOnly);
+}
+
+[[noreturn]] void falhaGravacao(const QFile& f, int erroSistema) {
+    const QString tecnico =
+        QStringLiteral("Falha ao gravar %1: %2").arg(f.fileName(), f.errorString());
+    if (ehDiscoCheio(erroSistema))
+        throw falha(discoCheio(), tecnico);
+    throw Erro(tecnico);
+}
+
 void grava(QFile& f, const char* dados, qint64 n) {
     if (f.write(dados, n) != n)
-        throw Erro(QStringLiteral("Falha ao gravar %1: %2").arg(f.fileName(), f.errorString()));
+        falhaGravacao(f, errno);
+}
+
+void gravaNoDisco(QFile& f) {
+    if (!f.flush())
+        falhaGravacao(f, errno);
+    if (::fsync(f.handle()) != 0)
+        falhaGravacao(f, errno);
 }
 
 void verificaZstd(size_t rc, const QString& arquivo) {
@@ -94,14 +122,15 @@ template <class F> void expande(const QString& origem, F&& bloco) {
 
 } // namespace
 
-Compressao comprime(const QString& origem, const QString& destino) {
+Compressao comprime(const QString& origem, const QString& destino, const QByteArray& inicio) {
     Compressao r;
     QByteArray digestOriginal;
     try {
         QFile entrada(origem);
         abre(entrada, QIODevice::ReadOnly);
         QFile saida(destino);
-        abre(saida, QIODevice::WriteOnly | QIODevice::Truncate);
+        criaPrivado(saida);
+        grava(saida, inicio.constData(), inicio.size());
         std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> ctx(ZSTD_createCCtx(), ZSTD_freeCCtx);
         ZSTD_CCtx_setParameter(ctx.get(), ZSTD_c_compressionLevel, kNivel);
         ZSTD_CCtx_setParameter(ctx.get(), ZSTD_c_checksumFlag, 1);
@@ -133,8 +162,7 @@ Compressao comprime(const QString& origem, const QString& destino) {
                 break;
         }
         digestOriginal = hash.resultado();
-        if (!saida.flush() || ::fsync(saida.handle()) != 0)
-            throw Erro(QStringLiteral("Falha ao gravar %1.").arg(destino));
+        gravaNoDisco(saida);
         saida.close();
         r.bytesComprimido = QFile(destino).size();
 
@@ -158,11 +186,10 @@ Compressao comprime(const QString& origem, const QString& destino) {
 void descomprime(const QString& origem, const QString& destino) {
     try {
         QFile saida(destino);
-        abre(saida, QIODevice::WriteOnly | QIODevice::Truncate);
+        criaPrivado(saida);
         expande(origem,
                 [&](const char* dados, size_t n) { grava(saida, dados, static_cast<qint64>(n)); });
-        if (!saida.flush() || ::fsync(saida.handle()) != 0)
-            throw Erro(QStringLiteral("Falha ao gravar %1.").arg(destino));
+        gravaNoDisco(saida);
     } catch (...) {
         QFile::remove(destino);
         throw;

@@ -1,6 +1,8 @@
 #include "CopiaBanco.h"
 
+#include "ArquivosPrivados.h"
 #include "Erro.h"
+#include "Motivo.h"
 
 #include <QFile>
 #include <QThread>
@@ -39,9 +41,12 @@ Banco abre(const QByteArray& nome, int modos) {
 
 void executa(sqlite3* db, const char* sql) {
     char* erro = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &erro) != SQLITE_OK) {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &erro);
+    if (rc != SQLITE_OK) {
         const QString texto = QString::fromUtf8(erro ? erro : sqlite3_errmsg(db));
         sqlite3_free(erro);
+        if ((rc & 0xff) == SQLITE_FULL || ehDiscoCheio(sqlite3_system_errno(db)))
+            throw ErroBanco(motivo(discoCheio(), texto), ErroBanco::Causa::DiscoCheio);
         throw ErroBanco(texto);
     }
 }
@@ -50,8 +55,14 @@ void executa(sqlite3* db, const char* sql) {
 
 void copiaBanco(const QString& origem, const QString& destino) {
     if (!QFile::exists(origem))
-        throw ErroBanco(QStringLiteral("O banco de dados %1 não existe.").arg(origem));
+        throw ErroBanco(motivo(QStringLiteral("O banco de dados não foi encontrado; confira a "
+                                              "pasta do banco nas configurações."),
+                               QStringLiteral("O banco de dados %1 não existe.").arg(origem)));
     QFile::remove(destino);
+    // The snapshot holds every client: owner-only before the first page is in.
+    const QString naoCriado = criaArquivoPrivado(destino);
+    if (!naoCriado.isEmpty())
+        throw ErroBanco(QStringLiteral("Não foi possível criar %1: %2").arg(destino, naoCriado));
     // Read-only: the copy never changes the live database nor its WAL.
     Banco fonte = abre(uri(origem, "mode=ro"), SQLITE_OPEN_READONLY);
     sqlite3_busy_timeout(fonte.get(), 10000);
@@ -73,12 +84,16 @@ void copiaBanco(const QString& origem, const QString& destino) {
             break;
         QThread::msleep(100);
     }
+    const int erroSistema = sqlite3_system_errno(copia.get());
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE) {
-        const QString motivo = QString::fromUtf8(sqlite3_errstr(rc));
+        const QString tecnico = QStringLiteral("Cópia de %1 interrompida: %2")
+                                    .arg(origem, QString::fromUtf8(sqlite3_errstr(rc)));
         copia.reset();
         QFile::remove(destino);
-        throw ErroBanco(QStringLiteral("Cópia de %1 interrompida: %2").arg(origem, motivo));
+        if (rc == SQLITE_FULL || ehDiscoCheio(erroSistema))
+            throw ErroBanco(motivo(discoCheio(), tecnico), ErroBanco::Causa::DiscoCheio);
+        throw ErroBanco(tecnico);
     }
     // The snapshot carries the source's WAL flag; a backup file stands alone.
     executa(copia.get(), "PRAGMA journal_mode=DELETE;");

@@ -27,10 +27,14 @@ struct OpcoesEnvio {
 QByteArray urlDestino(const DestinoHost& destino, const QString& nomeArquivo);
 
 // Uploads the file, creating missing folders, then asks the host for the
-// stored file's size and compares it with the local one. Throws Erro with a
-// one-line reason on any failure. TLS certificates and SSH host keys are
+// stored file's size and compares it with the local one. Throws a Falha on
+// any failure (plain words first, libcurl's text after). TLS certificates and SSH host keys are
 // always checked.
 void enviaArquivo(const DestinoHost& destino, const QString& arquivoLocal,
                   const OpcoesEnvio& opcoes);
+
+// Deletes the file `nome` from the host's folder; a file already gone is no
+// failure. Throws Erro (a Falha) otherwise.
+void apagaNoHost(const DestinoHost& destino, const QString& nome, const OpcoesEnvio& opcoes);
 
 } // namespace backupravelo

@@ -1,14 +1,21 @@
 #include "ExecucaoBackup.h"
 
+#include "ArquivosPrivados.h"
 #include "Compressao.h"
 #include "CopiaBanco.h"
+#include "CopiasNoHost.h"
 #include "Erro.h"
+#include "Motivo.h"
+#include "Passos.h"
 #include "Rotacao.h"
+#include "Trava.h"
 #include "data/Configuracao.h"
 #include "db/Connection.h"
+#include "db/RestauracaoPendente.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <future>
@@ -17,10 +24,55 @@ namespace backupravelo {
 
 namespace {
 
-QString umaLinha(QString texto) {
-    texto.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    texto.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return texto.simplified();
+// Files of runs that were cut short: full-size snapshots and unfinished
+// compressed copies, never of use once their run has ended.
+void removeRestos(const QDir& pasta) {
+    static const QRegularExpression resto(QStringLiteral(
+        "^Ravelo-\\d{4}-\\d{2}-\\d{2}-\\d{6}\\.sqlite\\.zst\\.(sqlite-parcial|parcial)$"));
+    for (const QString& nome : pasta.entryList(QDir::Files | QDir::System))
+        if (resto.match(nome).hasMatch())
+            QFile::remove(pasta.filePath(nome));
+}
+
+// The reason of a failure as the clerk reads it.
+QString motivoDe(const Erro& e) {
+    if (const auto* f = dynamic_cast<const Falha*>(&e))
+        return motivo(f->simples(), f->tecnico());
+    if (const auto* b = dynamic_cast<const ErroBanco*>(&e);
+        b && b->causa() == ErroBanco::Causa::DiscoCheio && !b->mensagem().startsWith(discoCheio()))
+        return motivo(discoCheio(), b->mensagem());
+    if (e.mensagem().contains(QStringLiteral("Detalhe técnico:")))
+        return motivo(e.mensagem(), {});
+    return motivo(QStringLiteral("O backup não pôde ser feito."), e.mensagem());
+}
+
+// Keeps on the host as many of the tool's own copies as locally; a copy that
+// cannot be deleted now stays listed and is tried again on the next run.
+QString rodaNoHost(const DestinoHost& host, const QString& estaCopia, const OpcoesBackup& opcoes) {
+    CopiasNoHost registro(QDir(opcoes.pastaBackup).filePath(QStringLiteral(".CopiasNoHost")));
+    const QString pasta = QString::fromUtf8(urlDestino(host, {}));
+    registro.anota(pasta, estaCopia);
+    QStringList enviadas = registro.enviadas(pasta);
+    QStringList falhas;
+    const int manter = std::max(1, opcoes.copiasMantidas);
+    for (int i = 0; i < enviadas.size() && enviadas.size() > manter; ++i) {
+        const QString nome = enviadas[i];
+        if (nome == estaCopia || !ehNomeCopia(nome))
+            continue;
+        try {
+            apagaNoHost(host, nome, opcoes.envio);
+            registro.esquece(pasta, nome);
+            enviadas.removeAt(i--);
+        } catch (const Erro& e) {
+            falhas << motivoDe(e);
+        }
+    }
+    if (falhas.isEmpty())
+        return {};
+    return QStringLiteral("A cópia foi feita e enviada, mas %1 cópia(s) antiga(s) não puderam ser "
+                          "apagadas no servidor; nova tentativa no próximo backup. %2")
+        .arg(falhas.size())
+        .arg(falhas.first());
 }
 
 } // namespace
@@ -41,50 +93,85 @@ OpcoesBackup opcoesDasConfiguracoes(const QString& pastaBackup) {
 ResultadoBackup executaBackup(const Trabalho& trabalho, const OpcoesBackup& opcoes) {
     ResultadoBackup r;
     QDir pasta(opcoes.pastaBackup);
-    QString nome = nomeCopia(opcoes.momento);
+    const QString nome = nomeCopia(opcoes.momento);
     const QString instantaneo = pasta.filePath(nome + QStringLiteral(".sqlite-parcial"));
     const QString comprimido = pasta.filePath(nome + QStringLiteral(".parcial"));
+    std::optional<Trava> trava;
     try {
         if (trabalho.pastaBanco.trimmed().isEmpty())
-            throw Erro(
-                QStringLiteral("O arquivo de trabalho não informa a pasta do banco de dados."));
-        if (!QDir().mkpath(opcoes.pastaBackup))
-            throw Erro(
-                QStringLiteral("Não foi possível criar a pasta %1.").arg(opcoes.pastaBackup));
+            throw falha(QStringLiteral("O arquivo de trabalho do backup não informa a pasta do "
+                                       "banco de dados."));
+        if (!criaPastaPrivada(opcoes.pastaBackup))
+            throw falha(QStringLiteral("Não foi possível criar a pasta das cópias (%1).")
+                            .arg(opcoes.pastaBackup));
+        trava.emplace(opcoes.pastaBackup);
+        removeRestos(pasta);
         if (pasta.exists(nome))
-            throw Erro(QStringLiteral("A cópia %1 já existe.").arg(nome));
+            throw falha(QStringLiteral("Já existe uma cópia feita neste mesmo segundo; faça o "
+                                       "backup de novo."),
+                        QStringLiteral("A cópia %1 já existe.").arg(nome));
+        // A restore cut short leaves the database under another name.
+        db::restauracao::recupera(trabalho.pastaBanco);
 
         copiaBanco(db::Connection::databaseFile(trabalho.pastaBanco), instantaneo);
+        passo(Passo::InstantaneoFeito);
         // The check and the compression both only read the copy: they run side
         // by side, and the compressed file is kept only when the check passes.
         auto verificacao = std::async(std::launch::async,
                                       [instantaneo] { return problemaIntegridade(instantaneo); });
+        const QByteArray marca =
+            quadroMarca({proximaSequencia(opcoes.pastaBackup), opcoes.momento});
         try {
-            comprime(instantaneo, comprimido);
+            comprime(instantaneo, comprimido, marca);
         } catch (...) {
             verificacao.wait();
             throw;
         }
+        passo(Passo::ComprimidoFeito);
         const QString problema = verificacao.get();
         if (!problema.isEmpty())
-            throw Erro(QStringLiteral("A cópia não passou na verificação de integridade: %1")
-                           .arg(problema));
+            throw falha(QStringLiteral("A cópia do banco de dados saiu danificada e foi "
+                                       "descartada: o banco de dados pode estar com defeito. "
+                                       "Chame o suporte técnico."),
+                        QStringLiteral("Verificação de integridade: %1").arg(problema));
         QFile::remove(instantaneo);
         if (!QFile::rename(comprimido, pasta.filePath(nome)))
             throw Erro(QStringLiteral("Não foi possível gravar %1.").arg(pasta.filePath(nome)));
+        db::restauracao::sincronizaPasta(opcoes.pastaBackup);
         r.arquivo = pasta.filePath(nome);
-        removeCopiasAntigas(opcoes.pastaBackup, opcoes.copiasMantidas);
+        removeCopiasAntigas(opcoes.pastaBackup, opcoes.copiasMantidas, nome);
 
-        if (trabalho.host)
-            enviaArquivo(*trabalho.host, r.arquivo, opcoes.envio);
+        if (trabalho.host) {
+            try {
+                enviaArquivo(*trabalho.host, r.arquivo, opcoes.envio);
+            } catch (const Falha& f) {
+                throw falha(
+                    f.simples() +
+                        QStringLiteral(" A cópia ficou só neste computador (%1).").arg(nome),
+                    f.tecnico());
+            }
+            try {
+                r.aviso = rodaNoHost(*trabalho.host, nome, opcoes);
+            } catch (const Erro& e) {
+                // The copy is made and on the host: a loose end, not a failure.
+                r.aviso = motivo(QStringLiteral("A cópia foi feita e enviada, mas as cópias "
+                                                "antigas do servidor não foram conferidas."),
+                                 e.mensagem());
+            }
+        }
         r.realizado = true;
     } catch (const Erro& e) {
-        r.motivo = umaLinha(e.mensagem());
+        r.motivo = motivoDe(e);
     } catch (const std::exception& e) {
-        r.motivo = umaLinha(QString::fromLocal8Bit(e.what()));
+        r.motivo = motivo(QStringLiteral("O backup não pôde ser feito."),
+                          QString::fromLocal8Bit(e.what()));
     }
-    QFile::remove(instantaneo);
-    QFile::remove(comprimido);
+    // Only a run that holds the lock owns these names: a refused one must
+    // not delete the files of the run under way.
+    if (trava) {
+        QFile::remove(instantaneo);
+        QFile::remove(comprimido);
+    }
     return r;
 }
 

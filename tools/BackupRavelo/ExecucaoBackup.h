@@ -23,15 +23,20 @@ struct OpcoesBackup {
 
 struct ResultadoBackup {
     bool realizado = false;
-    QString motivo;  // one line, set when not realizado
+    QString motivo;  // one line, set when not realizado: plain words, then the technical text
     QString arquivo; // the copy kept locally (set once it is kept)
+    QString aviso;   // a realizado run's loose end (old copies left on the host)
 };
 
 // The settings the tool reads from the application's settings file:
 // Backup/Copias (default 30), Backup/CertificadosCA, Backup/KnownHosts.
 OpcoesBackup opcoesDasConfiguracoes(const QString& pastaBackup);
 
-// Runs every step; never throws. `realizado` only when every step succeeded.
+// Runs every step, one run at a time per backup folder (a second is refused);
+// never throws. `realizado` only when every step succeeded. Leftovers of runs
+// cut short are removed first; every file made is owner-only. The copy kept
+// carries the tool's mark; only marked copies are rotated, locally and (by the
+// names sent, listed in .CopiasNoHost) on the host.
 ResultadoBackup executaBackup(const Trabalho& trabalho, const OpcoesBackup& opcoes);
 
 } // namespace backupravelo

@@ -1,11 +1,16 @@
 // The backup tool.
 //   BackupRavelo                       runs the job in <data root>/Backup/ConfigBackup.ini
 //   BackupRavelo --restaura <arquivo>  puts a stored copy back as the database
-// The data root and the database folder are the application's settings.
+// The data root and the database folder are the application's settings. One
+// run at a time (a lock in the Backup folder); a restore cut short is
+// finished by the next run or the next start of the application.
 // Exit status 0 on success, 1 on failure, 2 on a usage error.
 #include "ExecucaoBackup.h"
+#include "Motivo.h"
 #include "Restauracao.h"
+#include "Trava.h"
 
+#include "ArquivosPrivados.h"
 #include "Erro.h"
 #include "backup/ArquivoTrabalhoBackup.h"
 #include "data/Caminhos.h"
@@ -23,20 +28,39 @@ int executaTrabalho() {
     const QString arquivo = caminhos::configBackupIni();
     backupravelo::ResultadoBackup r;
     try {
+        if (!QFileInfo::exists(arquivo))
+            throw backupravelo::falha(
+                QStringLiteral("O arquivo de trabalho do backup não foi encontrado; faça o backup "
+                               "pela janela \"Configura Backup\"."),
+                QStringLiteral("%1 não existe.").arg(arquivo));
         const trabalhobackup::Trabalho t = trabalhobackup::leTrabalho(arquivo);
+        // Once read, the password is not left in clear in the file. Should the
+        // file not be writable now, the result's writing removes it after the
+        // run, and the application does so too.
+        if (t.host) {
+            try {
+                trabalhobackup::removeSenha(arquivo);
+            } catch (const Erro&) {
+            }
+        }
         std::optional<backupravelo::DestinoHost> host;
         if (t.host)
             host = backupravelo::DestinoHost{t.host->usuario, t.host->senha, t.host->host,
                                              t.host->diretorio};
         r = backupravelo::executaBackup({t.pastaBanco, host},
                                         backupravelo::opcoesDasConfiguracoes(caminhos::backup()));
+    } catch (const backupravelo::Falha& e) {
+        r.realizado = false;
+        r.motivo = e.mensagem();
     } catch (const Erro& e) {
         r.realizado = false;
-        r.motivo = e.mensagem().simplified();
+        r.motivo = backupravelo::motivo(
+            QStringLiteral("O arquivo de trabalho do backup não pôde ser lido."), e.mensagem());
     }
     try {
         trabalhobackup::gravaResultado(arquivo, r.realizado, r.motivo,
-                                       QFileInfo(r.arquivo).fileName());
+                                       r.realizado ? QFileInfo(r.arquivo).fileName() : QString(),
+                                       r.aviso);
     } catch (const Erro& e) {
         err << e.mensagem() << "\n";
         return 1;
@@ -46,6 +70,8 @@ int executaTrabalho() {
         return 1;
     }
     QTextStream(stdout) << "Backup realizado: " << r.arquivo << "\n";
+    if (!r.aviso.isEmpty())
+        err << r.aviso << "\n";
     return 0;
 }
 
@@ -56,6 +82,9 @@ int restaura(const QString& copia) {
     if (!QFileInfo::exists(caminho) && !copia.contains(QLatin1Char('/')))
         caminho = QDir(caminhos::backup()).filePath(copia);
     try {
+        // Never while a backup reads the database.
+        criaPastaPrivada(caminhos::backup());
+        const backupravelo::Trava trava(caminhos::backup());
         const QString deLado = backupravelo::restauraCopia(caminho, configuracao::pastaBanco());
         QTextStream out(stdout);
         out << "Cópia " << caminho << " restaurada em " << configuracao::pastaBanco() << ".\n";

@@ -4,6 +4,7 @@
 #include "Erro.h"
 #include "db/Dialeto.h"
 #include "db/ErroSqlite.h"
+#include "db/RestauracaoPendente.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,6 +103,9 @@ void Connection::openAlias(const QString& alias, const QString& folder,
     if (!criaPastaPrivada(folder))
         throw ErroBanco(
             QStringLiteral("Não foi possível criar a pasta do banco de dados %1.").arg(folder));
+    // A restore cut short between its renames is finished first: its data
+    // would otherwise sit under another name while a new empty file is made.
+    restauracao::recupera(folder);
     const QFileInfo info(file);
     // The engine writes its journal files beside the database: a folder that
     // cannot be written is reported as such, not blamed on the file.
@@ -131,8 +135,18 @@ void Connection::openAlias(const QString& alias, const QString& folder,
                                        "última cópia de segurança.")
                             .arg(file),
                         ErroBanco::Causa::Danificado);
-    if (!info.exists())
+    if (!info.exists()) {
+        const QStringList aside = restauracao::afastados(folder);
+        if (!aside.isEmpty())
+            throw ErroBanco(
+                QStringLiteral("O banco de dados %1 não existe, mas a pasta guarda o banco que "
+                               "uma restauração pôs de lado (%2). Nenhum banco novo foi criado, "
+                               "para que os dados não pareçam perdidos: restaure a cópia "
+                               "desejada com o BackupRavelo ou devolva esse arquivo ao nome "
+                               "Ravelo.sqlite.")
+                    .arg(file, aside.last()));
         createDatabaseFile(file);
+    }
 
     QSqlDatabase db = openFile(alias, file);
     try {
