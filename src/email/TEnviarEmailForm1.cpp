@@ -1,5 +1,6 @@
 #include "email/TEnviarEmailForm1.h"
 
+#include "Erro.h"
 #include "data/Caminhos.h"
 #include "data/MD.h"
 #include "email/ContaEmail.h"
@@ -224,6 +225,11 @@ void TEnviarEmailForm1::FormShow() {
 }
 
 void TEnviarEmailForm1::preenche(const Preenchimento& d) {
+    // The window takes other windows' clicks while a send waits; a new
+    // quote must not change what is being sent.
+    if (m_enviando)
+        throw Erro(QStringLiteral("Aguarde o fim do envio do e-mail em andamento (ou cancele-o) "
+                                  "antes de concluir outro orçamento."));
     // A second completion while the window is open fills it as new: its
     // client's lists, and the body replaced, never appended to the last one.
     if (m_preenchida) {

@@ -384,7 +384,7 @@ private slots:
         w->preenche({"", {"Corpo"}, "Assunto", ""});
         QVERIFY(!w->Button2->isVisible());
         QString espera;
-        bool botaoVisivel = false, deBloqueado = false, capturada = false;
+        bool botaoVisivel = false, deBloqueado = false, capturada = false, recusouPreencher = false;
         // Looks at the window while the send waits (a wait of its own here
         // would hold the send below it).
         QTimer sonda;
@@ -397,6 +397,12 @@ private slots:
             botaoVisivel = w->Button2->isVisible() && w->ProgressBar1->isVisible();
             deBloqueado = !w->ComboBox1->isEnabled() && !w->Button1->isEnabled();
             capturada = CenarioEmail::captura(w->janela(), "enviar-email-aguardando");
+            // Another completion meanwhile is refused, the text being sent kept.
+            try {
+                w->preenche({"", {"Outro"}, "Outro", ""});
+            } catch (const Erro&) {
+                recusouPreencher = w->Memo1->toPlainText() == "Corpo";
+            }
             QTest::mouseClick(w->Button2, Qt::LeftButton);
         });
         sonda.start();
@@ -405,6 +411,7 @@ private slots:
         QVERIFY(botaoVisivel);
         QVERIFY(deBloqueado);
         QVERIFY(capturada);
+        QVERIFY(recusouPreencher);
         QVERIFY2(c.dialogos.caixas.isEmpty(), qPrintable(c.dialogos.ultimo()));
         QVERIFY(EnviarEmailForm1);
         QVERIFY(!w->Button2->isVisible());
