@@ -33,8 +33,12 @@ QStringList candidatosGravacao(const QString& textoPara, const QString& textoCop
         for (int parte = 1; parte <= 3; ++parte)
             for (const QString& entrada : *lista)
                 todos << ExtraiCampo(parte, sep, entrada);
-    todos.removeAll(QString());
-    return todos;
+    // " b@y.com" and "b@y.com" are one address: remembered once, without blanks.
+    QStringList saida;
+    for (const QString& c : std::as_const(todos))
+        if (const QString e = c.trimmed(); !e.isEmpty())
+            saida << e;
+    return saida;
 }
 
 QStringList anexos(const QString& campo) {

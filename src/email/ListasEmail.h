@@ -15,7 +15,7 @@ bool contem(const QStringList& lista, const QString& endereco);
 
 // What the send remembers, in order: parts 1-3 of the To text, of the copy
 // text, then part 1 of every To list entry, part 2 of every entry, part 3 of
-// every entry, and the same over the copy list. Parts split at ";" and are not
+// every entry, and the same over the copy list. Parts split at ";" and are
 // trimmed; empty parts are left out, repeats are not (the caller stores a
 // candidate only when no stored row equals it exactly).
 QStringList candidatosGravacao(const QString& textoPara, const QString& textoCopia,

@@ -12,6 +12,7 @@
 #include "ui/CaixasTexto.h"
 #include "ui/DelegadoLista.h"
 #include "ui/Dialogos.h"
+#include "ui/DicaTextoCortado.h"
 #include "ui/GradeDados.h"
 
 #include <QAbstractItemDelegate>
@@ -139,6 +140,7 @@ void TCadEmailForm1::montaTela() {
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                              QAbstractItemView::AnyKeyPressed);
     DBGrid1->setItemDelegateForColumn(6, new DelegadoLista(kModos, DBGrid1));
+    mostraTextoCortadoNaDica(DBGrid1);
     raiz->addWidget(DBGrid1, 1);
 
     Memo1 = new QPlainTextEdit(this);
@@ -183,15 +185,17 @@ void TCadEmailForm1::Mostra() {
         const auto centro = Qt::AlignCenter;
         DBGrid1->setDataSet(
             &MD->TbCadEmail,
-            {{QStringLiteral("Usuario"), QStringLiteral("Usuario"), centro},
-             {QStringLiteral("Email"), QStringLiteral("Email"), centro},
+            {{QStringLiteral("Usuario"), QStringLiteral("Usuário"), centro},
+             {QStringLiteral("Email"), QStringLiteral("E-mail"), centro},
              {QStringLiteral("SMTP"), QStringLiteral("SMTP"), centro},
              {QStringLiteral("POP3"), QStringLiteral("POP3"), centro},
-             {QStringLiteral("PortaSMTP"), QStringLiteral("PortaSMTP"), centro},
-             {QStringLiteral("PortaPOP"), QStringLiteral("PortaPOP"), centro},
+             {QStringLiteral("PortaSMTP"), QStringLiteral("Porta SMTP"), centro},
+             {QStringLiteral("PortaPOP"), QStringLiteral("Porta POP3"), centro},
              {QStringLiteral("Autenticacao"), QStringLiteral("Autenticação"), centro}});
         DBGrid1->modelo()->defineEditavel(true);
-        const int larguras[] = {240, 240, 240, 240, 65, 65, 75};
+        // Wide enough for the titles; an address longer than its column is
+        // read whole in the cell's tooltip.
+        const int larguras[] = {240, 240, 240, 240, 75, 75, 85};
         for (int i = 0; i < 7; ++i)
             DBGrid1->setColumnWidth(i, larguras[i]);
     } else {

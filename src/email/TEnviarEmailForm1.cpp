@@ -1,5 +1,6 @@
 #include "email/TEnviarEmailForm1.h"
 
+#include "Erro.h"
 #include "data/Caminhos.h"
 #include "data/MD.h"
 #include "email/ContaEmail.h"
@@ -12,6 +13,7 @@
 #include "platform/mail/ClienteSmtp.h"
 #include "ui/Aplicacao.h"
 #include "ui/Dialogos.h"
+#include "ui/DicaTextoCortado.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -44,6 +47,9 @@ QComboBox* combo(QWidget* pai, const char* nome) {
     c->setObjectName(QLatin1String(nome));
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    // Address lists outgrow the box: read whole in the tooltips.
+    dicaSegueTexto(c->lineEdit());
+    mostraTextoCortadoNaDica(c->view());
     return c;
 }
 
@@ -92,7 +98,22 @@ TEnviarEmailForm1::TEnviarEmailForm1(QWidget* parent) : JanelaModulo(parent) {
     connect(SpeedButton2, &QPushButton::clicked, this,
             trata(this, &TEnviarEmailForm1::SpeedButton2Click));
     connect(Button1, &QPushButton::clicked, this, trata(this, &TEnviarEmailForm1::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, trata(this, &TEnviarEmailForm1::Button2Click));
     ComboBox1->installEventFilter(this);
+
+    // A send shows what it waits for and for how long, every second.
+    m_tique = new QTimer(this);
+    m_tique->setInterval(1000);
+    connect(m_tique, &QTimer::timeout, this, &TEnviarEmailForm1::mostraEspera);
+    connect(IdSMTP1, &ClienteSmtp::aguardando, this, [this](const QString& etapa) {
+        m_etapa = etapa;
+        m_relogioEtapa.start();
+        mostraEspera();
+    });
+    connect(IdSMTP1, &ClienteSmtp::dadosEnviados, this, [this](qint64 feitos, qint64 total) {
+        ProgressBar1->setRange(0, 1000);
+        ProgressBar1->setValue(total > 0 ? int(feitos * 1000 / total) : 1000);
+    });
 }
 
 TEnviarEmailForm1::~TEnviarEmailForm1() {
@@ -128,6 +149,7 @@ void TEnviarEmailForm1::montaTela() {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit2 = new QLineEdit(Panel1);
     Edit2->setObjectName(QStringLiteral("Edit2"));
+    dicaSegueTexto(Edit2);
     SpeedButton1 = new QPushButton(QStringLiteral("..."), Panel1);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton2 = new QPushButton(QStringLiteral("..."), Panel1);
@@ -140,6 +162,10 @@ void TEnviarEmailForm1::montaTela() {
     Button1 = new QPushButton(QStringLiteral("Enviar"), Panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
+    Button2 = new QPushButton(QStringLiteral("Cancelar"), Panel1);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAutoDefault(false);
+    Button2->hide();
     const QList<std::pair<QString, QWidget*>> campos = {{QStringLiteral("De:"), ComboBox1},
                                                         {QStringLiteral("Para:"), ComboBox2},
                                                         {QStringLiteral("C/C.:"), ComboBox3},
@@ -154,6 +180,7 @@ void TEnviarEmailForm1::montaTela() {
     g->addWidget(SpeedButton1, 2, 2);
     g->addWidget(SpeedButton2, 4, 2);
     g->addWidget(Button1, 4, 3);
+    g->addWidget(Button2, 3, 3);
     g->setColumnStretch(1, 1);
     raiz->addWidget(Panel1);
 
@@ -175,6 +202,15 @@ void TEnviarEmailForm1::montaTela() {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    LabelEspera = new QLabel(StatusBar1);
+    LabelEspera->setObjectName(QStringLiteral("LabelEspera"));
+    ProgressBar1 = new QProgressBar(StatusBar1);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setFixedWidth(140);
+    ProgressBar1->setTextVisible(false);
+    StatusBar1->addWidget(LabelEspera, 1);
+    StatusBar1->addPermanentWidget(ProgressBar1);
+    ProgressBar1->hide();
     raiz->addWidget(StatusBar1);
 }
 
@@ -189,9 +225,20 @@ void TEnviarEmailForm1::FormShow() {
 }
 
 void TEnviarEmailForm1::preenche(const Preenchimento& d) {
+    // The window takes other windows' clicks while a send waits; a new
+    // quote must not change what is being sent.
+    if (m_enviando)
+        throw Erro(QStringLiteral("Aguarde o fim do envio do e-mail em andamento (ou cancele-o) "
+                                  "antes de concluir outro orçamento."));
+    // A second completion while the window is open fills it as new: its
+    // client's lists, and the body replaced, never appended to the last one.
+    if (m_preenchida) {
+        m_codCliente.reset();
+        PreencheListas();
+    }
+    m_preenchida = true;
     ComboBox3->setEditText(d.copia);
-    for (const QString& l : d.linhasCorpo)
-        Memo1->appendPlainText(l);
+    Memo1->setPlainText(d.linhasCorpo.join(QLatin1Char('\n')));
     Edit1->setText(d.assunto);
     Edit2->setText(d.anexos);
     trazParaFrente();
@@ -203,6 +250,7 @@ void TEnviarEmailForm1::PreencheListas() {
     contas.open();
     lembrados.open();
     m_conferirRemetente = false;
+    m_contatos = 0;
     for (QComboBox* c : {ComboBox1, ComboBox2, ComboBox3})
         esvazia(c);
 
@@ -217,37 +265,53 @@ void TEnviarEmailForm1::PreencheListas() {
         contas.first();
         ComboBox1->setEditText(contas.fieldByName(QStringLiteral("Email")).asString());
     }
+
+    // The client's own contacts head the To list, so a quote does not go to
+    // an address remembered from another client by a slip of the mouse.
+    if (!m_codCliente)
+        m_codCliente = MD->Query1.fieldByName(QStringLiteral("CodCliente")).asInteger();
+    db::Query& fones = MD->QyCadClientesFone;
+    fones.close();
+    fones.setSql({QStringLiteral("SELECT * FROM CadClientesFone WHERE (CodCliente) = :Par0")});
+    fones.setPar0(*m_codCliente);
+    fones.open();
+    for (fones.first(); !fones.eof(); fones.next()) {
+        const QString e = fones.fieldByName(QStringLiteral("Email")).asString();
+        if (!e.isEmpty() && !listaContem(ComboBox2, e)) {
+            ComboBox2->addItem(e);
+            ComboBox2->setItemData(ComboBox2->count() - 1, QStringLiteral("Contato deste cliente"),
+                                   Qt::ToolTipRole);
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    m_contatos = ComboBox2->count();
+    const bool umContato = fones.recordCount() == 1;
+    QString contatoUnico;
+    if (umContato) {
+        fones.first();
+        contatoUnico = fones.fieldByName(QStringLiteral("Email")).asString();
+    }
+    fones.close();
+    fones.unprepare();
+
+    // Then, apart, the addresses remembered from earlier sends.
     for (lembrados.first(); !lembrados.eof(); lembrados.next()) {
         const QString e = lembrados.fieldByName(QStringLiteral("Email")).asString();
-        if (!listaContem(ComboBox2, e)) {
-            ComboBox2->addItem(e);
+        if (!listaContem(ComboBox3, e))
             ComboBox3->addItem(e);
+        if (!listaContem(ComboBox2, e)) {
+            if (ComboBox2->count() == m_contatos && m_contatos > 0)
+                ComboBox2->insertSeparator(m_contatos);
+            ComboBox2->addItem(e);
         }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     ComboBox2->setCurrentIndex(-1);
     ComboBox3->setCurrentIndex(-1);
-
-    db::Query& fones = MD->QyCadClientesFone;
-    fones.close();
-    fones.setSql({QStringLiteral("SELECT * FROM CadClientesFone WHERE (CodCliente) = :Par0")});
-    fones.setPar0(MD->Query1.fieldByName(QStringLiteral("CodCliente")).asInteger());
-    fones.open();
-    for (fones.first(); !fones.eof(); fones.next()) {
-        const QString e = fones.fieldByName(QStringLiteral("Email")).asString();
-        if (!e.isEmpty() && !listaContem(ComboBox2, e))
-            ComboBox2->addItem(e);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    ComboBox2->setCurrentIndex(-1);
-    if (fones.recordCount() == 1) {
-        fones.first();
-        ComboBox2->setEditText(fones.fieldByName(QStringLiteral("Email")).asString());
-    } else {
+    if (umContato)
+        ComboBox2->setEditText(contatoUnico);
+    else
         ComboBox2->clearEditText();
-    }
-    fones.close();
-    fones.unprepare();
     ComboBox1->setFocus();
 }
 
@@ -257,7 +321,8 @@ bool TEnviarEmailForm1::localizaConta(const QString& email) {
 
 bool TEnviarEmailForm1::ComboBox1Exit() {
     m_conferirRemetente = false;
-    if (localizaConta(ComboBox1->currentText()))
+    // An empty box is no unknown address: "Enviar" asks for it to be filled.
+    if (ComboBox1->currentText().isEmpty() || localizaConta(ComboBox1->currentText()))
         return true;
     dialogos::mensagem(kMsgNaoCadastrado);
     ComboBox1->setFocus();
@@ -339,7 +404,12 @@ void TEnviarEmailForm1::Button1Click() {
     const QString corpo = listasemail::corpoComCredito(Memo1->toPlainText());
     const QStringList anexos = listasemail::anexos(Edit2->text());
     m_enviando = true;
-    const auto fim = qScopeGuard([this] { m_enviando = false; });
+    const auto fim = qScopeGuard([this] {
+        if (m_enviando) {
+            m_enviando = false;
+            mostraEnvio(false);
+        }
+    });
     if (conta.autenticacao != kModoOutlook) {
         MensagemEmail m;
         m.remetente = conta.email;
@@ -350,7 +420,20 @@ void TEnviarEmailForm1::Button1Click() {
         m.copiaOculta = listasemail::enderecos(ComboBox3->currentText());
         m.anexos = anexos;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        enviaPorSmtp(*IdSMTP1, conta, m);
+        mostraEnvio(true);
+        try {
+            enviaPorSmtp(*IdSMTP1, conta, m);
+        } catch (const ErroSmtpCancelado& e) {
+            // The user's own choice: said in the window, in a box only when
+            // the server may have taken the message all the same.
+            Memo2->appendPlainText(QStringLiteral("SMTP Status: ") + e.mensagem());
+            m_enviando = false;
+            mostraEnvio(false);
+            LabelEspera->setText(e.mensagem());
+            if (e.mensagem().contains(QLatin1String("pode ter sido entregue")))
+                dialogos::mensagem(e.mensagem());
+            return;
+        }
     } else {
         envioxdgemail::envia(listasemail::enderecos(ComboBox2->currentText()), Edit1->text(), corpo,
                              anexos);
@@ -358,6 +441,44 @@ void TEnviarEmailForm1::Button1Click() {
     GravaEmailsDigitados();
     m_enviando = false;
     fecha();
+}
+
+void TEnviarEmailForm1::Button2Click() {
+    if (m_enviando)
+        IdSMTP1->cancela();
+}
+
+// While a send waits, only "Cancelar" takes clicks and keys; the rest of the
+// window stays as it is.
+void TEnviarEmailForm1::mostraEnvio(bool enviando) {
+    IdSMTP1->aceitaEntrada = enviando;
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ComboBox1, ComboBox2, ComboBox3, Edit1, Edit2,
+                                         SpeedButton1, SpeedButton2, Button1, MainMenu1})
+        w->setEnabled(!enviando);
+    Memo1->setReadOnly(enviando);
+    Button2->setVisible(enviando);
+    ProgressBar1->setVisible(enviando);
+    if (enviando) {
+        ProgressBar1->setRange(0, 0);
+        m_etapa.clear();
+        LabelEspera->setText(QStringLiteral("Enviando…"));
+        Button2->setFocus();
+        m_tique->start();
+    } else {
+        m_tique->stop();
+        LabelEspera->clear();
+        Button1->setFocus();
+    }
+}
+
+void TEnviarEmailForm1::mostraEspera() {
+    if (m_etapa.isEmpty())
+        return;
+    LabelEspera->setText(QStringLiteral("Aguardando o servidor SMTP (%1): %2 s de no máximo %3 s.")
+                             .arg(m_etapa)
+                             .arg(m_relogioEtapa.elapsed() / 1000)
+                             .arg(IdSMTP1->tempoLimiteMs / 1000));
 }
 
 void TEnviarEmailForm1::GravaEmailsDigitados() {

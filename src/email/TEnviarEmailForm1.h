@@ -2,8 +2,10 @@
 
 #include "shell/JanelaModulo.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class ClienteSmtp;
 class QAction;
@@ -12,9 +14,12 @@ class QFrame;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 
 // "Enviar E-mail": composes one message and sends it by SMTP through the
 // chosen account, or hands it to the desktop's mail program for an account in
@@ -42,12 +47,19 @@ public:
     // Creates and shows the window (its lists are filled by the time it
     // returns) or brings the open one to the front.
     static TEnviarEmailForm1* abre();
-    // Sets the copy text, appends the body lines, sets the subject and the
-    // attachments, and brings the window to the front.
+    // Sets the copy text, the body lines (replacing the body), the subject and
+    // the attachments, and brings the window to the front. A window already
+    // filled for an earlier completion first fills its lists again for the
+    // client now in MD->Query1, as a new window would.
     void preenche(const Preenchimento& dados);
 
-    // Fill the lists: senders, remembered addresses, the client's contacts.
+    // Fill the lists: senders, the client's contacts first, then (apart,
+    // after a separator) the remembered addresses. The client is the one of
+    // MD->Query1 at the first filling; later fillings keep to it, so they work
+    // after the quote wizard has closed its search.
     void PreencheListas();
+    // The contacts of the client at the head of the "Para:" list.
+    int contatosDoCliente() const { return m_contatos; }
     // Remembers the To and copy addresses (only the send calls it).
     void GravaEmailsDigitados();
 
@@ -66,9 +78,12 @@ public:
     QPushButton* SpeedButton1;
     QPushButton* SpeedButton2;
     QPushButton* Button1;
+    QPushButton* Button2;  // "Cancelar", shown while a send waits for the server
     QPlainTextEdit* Memo1; // body
     QPlainTextEdit* Memo2; // log
     QStatusBar* StatusBar1;
+    QLabel* LabelEspera;        // in the status bar: the step waited for
+    QProgressBar* ProgressBar1; // in the status bar: the message's bytes
     ClienteSmtp* IdSMTP1;
 
     // The attachment dialog; tests replace it. Gets the window and the start
@@ -89,10 +104,19 @@ private:
     void CadastrodeEmail1Click();
     void Excluiremailsdigitados1Click();
     void Button1Click(); // "Enviar"
+    void Button2Click(); // "Cancelar"
     bool localizaConta(const QString& email);
+    void mostraEnvio(bool enviando);
+    void mostraEspera();
 
     bool m_conferirRemetente = false; // focus left "De:", check pending
     bool m_enviando = false;
+    bool m_preenchida = false;       // a completion already filled it
+    std::optional<int> m_codCliente; // whose contacts fill "Para:"
+    int m_contatos = 0;
+    QString m_etapa; // what the send waits for
+    QElapsedTimer m_relogioEtapa;
+    QTimer* m_tique = nullptr;
 };
 
 extern TEnviarEmailForm1* EnviarEmailForm1;

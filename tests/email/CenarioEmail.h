@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QPixmap>
 #include <QTest>
 
 // A fresh database, answered message boxes, a main area of its own and the
@@ -55,6 +56,17 @@ public:
         q.fieldByName(QStringLiteral("PortaPOP")).setString(QStringLiteral("110"));
         q.fieldByName(QStringLiteral("Autenticacao")).setString(modo);
         q.post();
+    }
+
+    // A picture of the window as the user sees it; with RAVELO_CAPTURAS set to
+    // a folder (docs/screenshots) it is kept there as <nome>.png.
+    static bool captura(QWidget* janela, const QString& nome) {
+        const QPixmap imagem = janela->grab();
+        if (imagem.isNull() || imagem.size() != janela->size())
+            return false;
+        const QString pasta = qEnvironmentVariable("RAVELO_CAPTURAS");
+        return pasta.isEmpty() ||
+               imagem.save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png"), "PNG");
     }
 
     static QStringList coluna(const QString& tabela, const QString& campo) {

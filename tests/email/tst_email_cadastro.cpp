@@ -1,5 +1,6 @@
 #include "CenarioEmail.h"
 #include "Principal.h"
+#include "ServidorSmtpHostil.h"
 
 #include "email/ModuloEmail.h"
 #include "platform/mail/ClienteSmtp.h"
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QToolTip>
 
 namespace {
 
@@ -68,9 +70,12 @@ private slots:
             titulos << f->DBGrid1->model()->headerData(i, Qt::Horizontal).toString();
             larguras << f->DBGrid1->columnWidth(i);
         }
-        QCOMPARE(titulos, (QStringList{"Usuario", "Email", "SMTP", "POP3", "PortaSMTP", "PortaPOP",
-                                       "Autenticação"}));
-        QCOMPARE(larguras, (QList<int>{240, 240, 240, 240, 65, 65, 75}));
+        QCOMPARE(titulos, (QStringList{"Usuário", "E-mail", "SMTP", "POP3", "Porta SMTP",
+                                       "Porta POP3", "Autenticação"}));
+        QCOMPARE(larguras, (QList<int>{240, 240, 240, 240, 75, 75, 85}));
+        for (int i = 0; i < titulos.size(); ++i)
+            QVERIFY2(f->DBGrid1->fontMetrics().horizontalAdvance(titulos[i]) < larguras[i],
+                     qPrintable(titulos[i]));
         auto* painel = f->StatusBar1->findChild<QLabel*>("Painel1");
         QVERIFY(painel);
         QCOMPARE(painel->text(), QString("F2 = Testar"));
@@ -157,6 +162,47 @@ private slots:
         QCOMPARE(c.coluna("CadEmail", "Email").size(), 2);
         QTest::mouseClick(f->SpeedButton2, Qt::LeftButton);
         QCOMPARE(c.coluna("CadEmail", "Email"), QStringList{"a@b.com"});
+    }
+
+    // An address longer than its column is read whole in the cell's tooltip;
+    // one that fits gets none.
+    void enderecoCortadoNaDica() {
+        CenarioEmail c;
+        const QString longo =
+            QStringLiteral("departamento.comercial.e.orcamentos@ravelomoveisedecoracoes.com.br");
+        c.conta(longo, 25, "None");
+        c.conta("a@r.com", 25, "None");
+        TCadEmailForm1* f = abre();
+        f->janela()->showNormal();
+        QApplication::processEvents();
+        auto dica = [f](int linha) {
+            QToolTip::hideText();
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+                return QString("(a dica anterior não se fechou)");
+            const QRect r = f->DBGrid1->visualRect(f->DBGrid1->model()->index(linha, 1));
+            QHelpEvent e(QEvent::ToolTip, r.center(),
+                         f->DBGrid1->viewport()->mapToGlobal(r.center()));
+            QApplication::sendEvent(f->DBGrid1->viewport(), &e);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(dica(0), longo);
+        QCOMPARE(dica(1), QString());
+        QVERIFY(CenarioEmail::captura(f->janela(), "cadastro-de-email"));
+    }
+
+    // Replies injected in clear before the handshake: the test fails, and
+    // says so, instead of reporting success.
+    void f2ComRespostasInjetadas() {
+        CenarioEmail c;
+        ServidorSmtpHostil srv({"injeta"});
+        c.conta("loja@ravelo.com.br", srv.porta(), "TLS");
+        TCadEmailForm1* f = abre();
+        f->janela()->showNormal();
+        QTest::keyClick(f->DBGrid1, Qt::Key_F2);
+        QCOMPARE(c.dialogos.caixas.size(), 1);
+        QCOMPARE(c.dialogos.caixas[0].tipo, QString("erro"));
+        QVERIFY2(c.dialogos.ultimo().contains("STARTTLS"), qPrintable(c.dialogos.ultimo()));
+        QVERIFY(!f->Memo1->toPlainText().contains("SMTP Status: > MAIL FROM"));
     }
 
     void f2SemContas() {

@@ -4,17 +4,23 @@
 #include "data/Caminhos.h"
 #include "email/ListasEmail.h"
 #include "email/TEnderecoEmailForm1.h"
+#include "platform/mail/ClienteSmtp.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -63,11 +69,22 @@ void lembra(const QStringList& emails) {
     }
 }
 
+// The entries of a list; a separator shows as "—".
 QStringList itens(QComboBox* c) {
     QStringList l;
     for (int i = 0; i < c->count(); ++i)
-        l << c->itemText(i);
+        l << (c->itemData(i, Qt::AccessibleDescriptionRole).toString() == "separator"
+                  ? QString("—")
+                  : c->itemText(i));
     return l;
+}
+
+// Opens a menu of the window's menu bar and clicks one of its items.
+void clicaMenu(TEnviarEmailForm1* w, QMenu* menu, QAction* item) {
+    QTest::mouseClick(w->MainMenu1, Qt::LeftButton, {},
+                      w->MainMenu1->actionGeometry(menu->menuAction()).center());
+    QTRY_VERIFY(menu->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 
 TEnviarEmailForm1* abre() {
@@ -132,11 +149,19 @@ private slots:
         QTest::newRow("contato sem endereco")
             << QStringList{"a@r.com", "A@R.com"} << QStringList{} << QStringList{""} << ""
             << "" << QStringList{} << QStringList{};
+        // The client's contacts first, then apart the remembered addresses;
+        // an address in both is listed once, as the client's contact.
         QTest::newRow("lembrado igual a contato em outra caixa")
             << QStringList{} << QStringList{"Cliente@X.com", "outro@y.com", "OUTRO@y.com"}
             << QStringList{"cliente@x.com", "novo@x.com"} << ""
-            << "" << QStringList{"Cliente@X.com", "outro@y.com", "novo@x.com"}
+            << "" << QStringList{"cliente@x.com", "novo@x.com", "—", "outro@y.com"}
             << QStringList{"Cliente@X.com", "outro@y.com"};
+        QTest::newRow("so lembrados, sem separador")
+            << QStringList{} << QStringList{"a@y.com", "b@y.com"} << QStringList{} << ""
+            << "" << QStringList{"a@y.com", "b@y.com"} << QStringList{"a@y.com", "b@y.com"};
+        QTest::newRow("um contato e lembrados")
+            << QStringList{} << QStringList{"a@y.com"} << QStringList{"c@x.com"} << ""
+            << "c@x.com" << QStringList{"c@x.com", "—", "a@y.com"} << QStringList{"a@y.com"};
     }
     void listas() {
         QFETCH(QStringList, contas);
@@ -274,10 +299,130 @@ private slots:
         QVERIFY(c.dialogos.caixas.isEmpty());
         QCOMPARE(MD->TbCadEmail.fieldByName("Email").asString(), QString("b@r.com"));
         w->ComboBox1->setFocus();
-        w->ComboBox1->setEditText("");
+        w->ComboBox1->setEditText("c@r.com");
         w->Edit1->setFocus();
         QTRY_COMPARE(c.dialogos.textos(), QStringList{kNaoCadastrado});
         QTRY_COMPARE(QApplication::focusWidget(), w->ComboBox1);
+    }
+
+    // An empty "De:" is not an unknown address: leaving it, back and forth,
+    // says nothing; "Enviar" asks for it to be filled.
+    void deVazioNaoEEnderecoDesconhecido() {
+        CenarioEmail c;
+        c.conta("a@r.com", 25, "None");
+        c.conta("b@r.com", 25, "None");
+        clienteNaConsulta({"c@x.com"});
+        TEnviarEmailForm1* w = abre();
+        w->preenche({"", {"Corpo"}, "Assunto", ""});
+        QCOMPARE(QApplication::focusWidget(), w->ComboBox1);
+        QVERIFY(w->ComboBox1->currentText().isEmpty());
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCoreApplication::processEvents();
+        }
+        QTest::keyClick(w->ComboBox1, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QVERIFY2(c.dialogos.caixas.isEmpty(), qPrintable(c.dialogos.ultimo()));
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(c.dialogos.textos(), QStringList{kCampos});
+    }
+
+    // CONCLUIR again with the window open fills it afresh: the body once,
+    // the lists of the client now chosen.
+    void preencherDeNovo() {
+        CenarioEmail c;
+        clienteNaConsulta({"primeiro@x.com"});
+        TEnviarEmailForm1* w = abre();
+        const QStringList corpo{
+            "Prezado cliente JOSÉ DA SILVA,", "", "Em anexo", "", "Obrigado,", "",
+            "Ravelo Móveis e Decorações"};
+        w->preenche({"", corpo, "Orçamento", "/tmp/a.pdf"});
+        QCOMPARE(w->Memo1->toPlainText(), corpo.join('\n'));
+        clienteNaConsulta({"segundo@x.com"});
+        QCOMPARE(TEnviarEmailForm1::abre(), w);
+        w->preenche({"", corpo, "Orçamento", "/tmp/b.pdf"});
+        QCOMPARE(w->Memo1->toPlainText(), corpo.join('\n'));
+        QCOMPARE(w->Edit2->text(), QString("/tmp/b.pdf"));
+        QCOMPARE(itens(w->ComboBox2), QStringList{"segundo@x.com"});
+        QCOMPARE(w->ComboBox2->currentText(), QString("segundo@x.com"));
+    }
+
+    // After the quote wizard closed its client search, the menu's account
+    // window still refills the lists with the client's contacts, silently.
+    void cadastroDepoisDoAssistenteFechado() {
+        CenarioEmail c;
+        c.conta("a@r.com", 9, "None");
+        lembra({"outro@y.com"});
+        clienteNaConsulta({"c@x.com"});
+        TEnviarEmailForm1* w = abre();
+        w->preenche({"", {"Corpo"}, "Assunto", ""});
+        MD->Query1.close();
+        clicaMenu(w, w->Ferramentas1, w->CadastrodeEmail1);
+        QTRY_VERIFY(CadEmailForm1);
+        QVERIFY2(c.dialogos.caixas.isEmpty(), qPrintable(c.dialogos.ultimo()));
+        QCOMPARE(itens(w->ComboBox2), (QStringList{"c@x.com", "—", "outro@y.com"}));
+        QCOMPARE(w->ComboBox2->currentText(), QString("c@x.com"));
+        QCOMPARE(w->Memo1->toPlainText(), QString("Corpo"));
+    }
+
+    // A silent server: the window shows what it waits for, offers
+    // "Cancelar", and cancelling ends the attempt with nothing sent,
+    // nothing remembered and the window open as it was.
+    void envioQueAguardaPodeSerCancelado() {
+        CenarioEmail c;
+        QTcpServer mudo;
+        QVERIFY(mudo.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> conexoes;
+        connect(&mudo, &QTcpServer::newConnection, this, [&] {
+            conexoes << mudo.nextPendingConnection();
+            conexoes.last()->write("220 ola\r\n");
+        });
+        c.conta("loja@ravelo.com.br", mudo.serverPort(), "Default");
+        clienteNaConsulta({"c@x.com"});
+        TEnviarEmailForm1* w = abre();
+        w->preenche({"", {"Corpo"}, "Assunto", ""});
+        QVERIFY(!w->Button2->isVisible());
+        QString espera;
+        bool botaoVisivel = false, deBloqueado = false, capturada = false, recusouPreencher = false;
+        // Looks at the window while the send waits (a wait of its own here
+        // would hold the send below it).
+        QTimer sonda;
+        sonda.setInterval(20);
+        connect(&sonda, &QTimer::timeout, this, [&] {
+            if (!w->LabelEspera->text().contains("EHLO"))
+                return;
+            sonda.stop();
+            espera = w->LabelEspera->text();
+            botaoVisivel = w->Button2->isVisible() && w->ProgressBar1->isVisible();
+            deBloqueado = !w->ComboBox1->isEnabled() && !w->Button1->isEnabled();
+            capturada = CenarioEmail::captura(w->janela(), "enviar-email-aguardando");
+            // Another completion meanwhile is refused, the text being sent kept.
+            try {
+                w->preenche({"", {"Outro"}, "Outro", ""});
+            } catch (const Erro&) {
+                recusouPreencher = w->Memo1->toPlainText() == "Corpo";
+            }
+            QTest::mouseClick(w->Button2, Qt::LeftButton);
+        });
+        sonda.start();
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(espera, QString("Aguardando o servidor SMTP (EHLO): 0 s de no máximo 10 s."));
+        QVERIFY(botaoVisivel);
+        QVERIFY(deBloqueado);
+        QVERIFY(capturada);
+        QVERIFY(recusouPreencher);
+        QVERIFY2(c.dialogos.caixas.isEmpty(), qPrintable(c.dialogos.ultimo()));
+        QVERIFY(EnviarEmailForm1);
+        QVERIFY(!w->Button2->isVisible());
+        QVERIFY(w->Button1->isEnabled() && w->ComboBox1->isEnabled());
+        QVERIFY(w->LabelEspera->text().contains("cancelado"));
+        QVERIFY(w->Memo2->toPlainText().contains("SMTP Status: Envio cancelado"));
+        QVERIFY(w->Memo2->toPlainText().contains(
+            QString("SMTP Status: Conectado a 127.0.0.1 (127.0.0.1).")));
+        QVERIFY(c.coluna("CadEmailDig", "Email").isEmpty());
+        QVERIFY(!w->IdSMTP1->conectado());
+        QCOMPARE(w->ComboBox2->currentText(), QString("c@x.com"));
     }
 
     void camposObrigatorios_data() {
@@ -408,8 +553,9 @@ private slots:
         const QByteArray corpo = listasemail::corpoComCredito("Linha").toUtf8();
         QCOMPARE(args, (QList<QByteArray>{"--utf8", "--subject", "Orçamento", "--body", corpo,
                                           "--attach", pdf.toUtf8(), "a@x.com", "b@y.com"}));
+        // Remembered without the blank typed after ";".
         QCOMPARE(c.coluna("CadEmailDig", "Email"),
-                 (QStringList{"a@x.com", " b@y.com", "nao@usado.com"}));
+                 (QStringList{"a@x.com", "b@y.com", "nao@usado.com"}));
     }
 
     void dialogoDeAnexo() {

@@ -36,13 +36,14 @@ private slots:
     }
 
     // Order and parts: To text, copy text, then the lists part by part; parts
-    // after the third never; empty parts left out; nothing trimmed.
+    // after the third never; empty parts left out; blanks around a part
+    // dropped (an address typed after "; " is the same address).
     void candidatos() {
         const QStringList c =
-            candidatosGravacao("p1@x.com;p2@x.com;p3@x.com;p4@x.com", ";c1@x.com",
-                               {"l1@x.com", "m1@x.com;m2@x.com"}, {"k1@x.com; k2@x.com"});
+            candidatosGravacao("p1@x.com;p2@x.com;p3@x.com;p4@x.com", "; ;c1@x.com ",
+                               {"l1@x.com", "m1@x.com;m2@x.com"}, {"k1@x.com; k2@x.com\t"});
         QCOMPARE(c, (QStringList{"p1@x.com", "p2@x.com", "p3@x.com", "c1@x.com", "l1@x.com",
-                                 "m1@x.com", "m2@x.com", "k1@x.com", " k2@x.com"}));
+                                 "m1@x.com", "m2@x.com", "k1@x.com", "k2@x.com"}));
         QVERIFY(candidatosGravacao("", "", {}, {}).isEmpty());
     }
 

@@ -1,6 +1,7 @@
 #include "Ambiente.h"
 #include "Principal.h"
 #include "ServidorSmtp.h"
+#include "ServidorSmtpHostil.h"
 
 #include "Erro.h"
 #include "data/SenhaProtegida.h"
@@ -18,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 
 namespace {
 
@@ -122,6 +124,7 @@ private slots:
 
         const QString log = c.texto();
         QVERIFY2(log.contains("SMTP Status: Conectando a 127.0.0.1:"), qPrintable(log));
+        QVERIFY2(log.contains("SMTP Status: Conectado a 127.0.0.1 (127.0.0.1)."), qPrintable(log));
         QVERIFY(log.contains("SMTP Status: Desconectado."));
         QCOMPARE(log.contains("OIHandle StatusInfo: Protocolo TLSv1."), tls);
         QCOMPARE(
@@ -291,6 +294,123 @@ private slots:
             QVERIFY2(e.mensagem().contains("não respondeu"), qPrintable(e.mensagem()));
         }
         QVERIFY(t.elapsed() < 5000);
+    }
+
+    // Replies slipped in clear behind the "220" to STARTTLS are never taken
+    // for the server's: in the same write they end the attempt before the
+    // handshake; a moment later they break the handshake. Either way the
+    // client sends nothing more and reports no success.
+    void respostasInjetadasAntesDoTls_data() {
+        QTest::addColumn<QString>("comportamento");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("junto do 220") << "injeta"
+                                      << "STARTTLS";
+        QTest::newRow("depois do 220") << "injeta-atrasado"
+                                       << "";
+    }
+    void respostasInjetadasAntesDoTls() {
+        QFETCH(QString, comportamento);
+        QFETCH(QString, motivo);
+        ServidorSmtpHostil srv({comportamento});
+        ClienteRegistrado c;
+        try {
+            enviaPorSmtp(c.cliente, conta(srv.porta(), "TLS"),
+                         mensagemDeTeste("loja@ravelo.com.br"));
+            QFAIL(qPrintable("respostas injetadas aceitas:\n" + c.texto()));
+        } catch (const ErroSmtp& e) {
+            QVERIFY2(e.mensagem().contains(motivo), qPrintable(e.mensagem()));
+        }
+        QVERIFY(!c.cliente.conectado());
+        QVERIFY2(!c.texto().contains("SMTP Status: > MAIL FROM"), qPrintable(c.texto()));
+        QVERIFY(!c.texto().contains("SMTP Status: > AUTH"));
+        // What the peer read: the greeting's EHLO and STARTTLS, nothing after.
+        QCOMPARE(srv.linhasRecebidas().size(), 2);
+        QCOMPARE(srv.linhasRecebidas().value(1), QString("STARTTLS"));
+    }
+
+    // Abusive replies end the attempt at once with a short message: endless
+    // continuation lines, replies beyond the bounds in lines or bytes, a
+    // reply trickling in a byte at a time (the limit bounds the whole reply).
+    // A long reply within the bounds is shown cut.
+    void respostasAbusivas_data() {
+        QTest::addColumn<QString>("comportamento");
+        QTest::addColumn<int>("linhas");
+        QTest::addColumn<int>("largura");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("continuacao sem fim") << "continua" << 0 << 0 << "longa demais";
+        QTest::newRow("gotejando") << "goteja" << 0 << 0 << "não respondeu em 0,4 segundos";
+        QTest::newRow("100 kB em 100 linhas") << "grande" << 100 << 1000 << "longa demais";
+        QTest::newRow("101 linhas curtas") << "grande" << 101 << 10 << "longa demais";
+        QTest::newRow("100 kB numa linha") << "grande" << 1 << 100000 << "longa demais";
+        QTest::newRow("longa dentro dos limites") << "grande" << 50 << 1000 << "550 xxxx";
+    }
+    void respostasAbusivas() {
+        QFETCH(QString, comportamento);
+        QFETCH(int, linhas);
+        QFETCH(int, largura);
+        QFETCH(QString, motivo);
+        amb->define("Email/TempoLimiteMs", "400");
+        ServidorSmtpHostil srv({comportamento, 50, linhas, largura});
+        ClienteRegistrado c;
+        try {
+            enviaPorSmtp(c.cliente, conta(srv.porta(), "None"),
+                         mensagemDeTeste("loja@ravelo.com.br"));
+            QFAIL("resposta abusiva aceita");
+        } catch (const ErroSmtp& e) {
+            QVERIFY2(e.mensagem().contains(motivo), qPrintable(e.mensagem().left(500)));
+            QVERIFY2(e.mensagem().size() < 500, qPrintable(e.mensagem().left(500)));
+        }
+        for (const QString& l : std::as_const(c.log))
+            QVERIFY2(l.size() < 500, qPrintable(l.left(500)));
+    }
+
+    // Every reply in time, the exchange as a whole not: 40 recipients, each
+    // reply 150 ms after its command, against 400 ms a reply and 4 s in all.
+    void trocaInteiraTemLimite() {
+        amb->define("Email/TempoLimiteMs", "400");
+        ServidorSmtpHostil srv({"lento", 150});
+        ClienteRegistrado c;
+        MensagemEmail m = mensagemDeTeste("loja@ravelo.com.br");
+        m.para.clear();
+        for (int i = 0; i < 40; ++i)
+            m.para << QStringLiteral("d%1@exemplo.com").arg(i);
+        try {
+            enviaPorSmtp(c.cliente, conta(srv.porta(), "None"), m);
+            QFAIL("troca sem fim aceita");
+        } catch (const ErroSmtp& e) {
+            QVERIFY2(e.mensagem().contains("não concluiu o envio em 4 segundos"),
+                     qPrintable(e.mensagem()));
+        }
+        QVERIFY(!srv.linhasRecebidas().contains("DATA"));
+        // The same server within the limit: each reply in time is enough.
+        m.para = m.para.mid(0, 3);
+        enviaPorSmtp(c.cliente, conta(srv.porta(), "None"), m);
+    }
+
+    // Cancelling ends the wait at once and drops the connection: the server
+    // never sees the end of the data.
+    void cancelamento() {
+        amb->define("Email/TempoLimiteMs", "30000");
+        QTcpServer mudo;
+        QVERIFY(mudo.listen(QHostAddress::LocalHost));
+        QTcpSocket* conexao = nullptr;
+        connect(&mudo, &QTcpServer::newConnection, this, [&] {
+            conexao = mudo.nextPendingConnection();
+            conexao->write("220 ola\r\n");
+        });
+        ClienteRegistrado c;
+        QObject::connect(&c.cliente, &ClienteSmtp::aguardando, [&](const QString& etapa) {
+            if (etapa == QLatin1String("EHLO"))
+                QTimer::singleShot(100, &c.cliente, [&] { c.cliente.cancela(); });
+        });
+        QElapsedTimer t;
+        t.start();
+        QVERIFY_THROWS_EXCEPTION(ErroSmtpCancelado,
+                                 enviaPorSmtp(c.cliente, conta(mudo.serverPort(), "Default"),
+                                              mensagemDeTeste("loja@ravelo.com.br")));
+        QVERIFY(t.elapsed() < 10000);
+        QVERIFY(!c.cliente.conectado());
+        QTRY_VERIFY(conexao && conexao->state() != QAbstractSocket::ConnectedState);
     }
 
     void conexaoRecusada() {

@@ -2,7 +2,9 @@
 
 #include <QEventLoop>
 #include <QHostInfo>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSslCipher>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -40,13 +42,21 @@ QByteArray preparaDados(const QByteArray& dados) {
     return saida;
 }
 
+// A server's text as shown: a reply may be kilobytes long.
+QString resumo(const QString& texto) {
+    if (texto.size() <= ClienteSmtp::kMaxTextoMostrado)
+        return texto;
+    return texto.left(ClienteSmtp::kMaxTextoMostrado) +
+           QStringLiteral("… (%1 caracteres)").arg(texto.size());
+}
+
 } // namespace
 
 QString ClienteSmtp::Resposta::texto() const {
     QStringList partes;
     for (const QString& l : linhas)
         partes << l.mid(4).trimmed();
-    return QString::number(codigo) + QLatin1Char(' ') + partes.join(QLatin1Char(' '));
+    return resumo(QString::number(codigo) + QLatin1Char(' ') + partes.join(QLatin1Char(' ')));
 }
 
 ClienteSmtp::ClienteSmtp(QObject* parent) : QObject(parent) {}
@@ -62,44 +72,84 @@ bool ClienteSmtp::conectado() const {
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
+void ClienteSmtp::cancela() {
+    m_cancelado = true;
+    if (m_laco)
+        m_laco->quit();
+}
+
+void ClienteSmtp::abandona(const QString& mensagem) {
+    m_socket->abort();
+    m_entrada.clear();
+    throw ErroSmtp(mensagem);
+}
+
 void ClienteSmtp::aguarda(const std::function<bool()>& pronto, const QString& etapa) {
+    QSslSocket* s = m_socket.get();
+    const auto verificaCancelamento = [&] {
+        if (!m_cancelado)
+            return;
+        m_cancelado = false;
+        s->abort();
+        m_entrada.clear();
+        throw ErroSmtpCancelado(
+            etapa == QLatin1String("fim dos dados")
+                ? QStringLiteral("Envio cancelado antes da confirmação do servidor SMTP; a "
+                                 "mensagem pode ter sido entregue.")
+                : QStringLiteral("Envio cancelado; a mensagem não foi enviada."));
+    };
+    verificaCancelamento();
+    if (s->bytesAvailable() > 0)
+        m_entrada += s->readAll();
     if (pronto())
         return;
+    emit aguardando(etapa);
+    const qint64 limiteTotal =
+        tempoLimiteTotalMs > 0 ? qint64(tempoLimiteTotalMs) : qint64(tempoLimiteMs) * 10;
     QEventLoop laco;
-    QTimer limite;
-    limite.setSingleShot(true);
-    bool esgotou = false;
-    connect(&limite, &QTimer::timeout, &laco, [&] {
-        esgotou = true;
-        laco.quit();
-    });
-    // Any traffic shows the server is alive: the limit counts silence only.
-    auto reinicia = [&] {
-        limite.start(tempoLimiteMs);
+    QTimer despertador;
+    despertador.setSingleShot(true);
+    connect(&despertador, &QTimer::timeout, &laco, &QEventLoop::quit);
+    // The limit runs from the start of the wait: a server that trickles bytes
+    // does not extend it. Only our own data leaving (a long message being
+    // written) counts as progress.
+    QElapsedTimer espera;
+    espera.start();
+    auto escreveu = [&] {
+        espera.restart();
         laco.quit();
     };
-    QSslSocket* s = m_socket.get();
-    connect(s, &QSslSocket::readyRead, &laco, reinicia);
-    connect(s, &QSslSocket::bytesWritten, &laco, reinicia);
-    connect(s, &QSslSocket::encryptedBytesWritten, &laco, reinicia);
+    connect(s, &QSslSocket::readyRead, &laco, &QEventLoop::quit);
+    connect(s, &QSslSocket::bytesWritten, &laco, escreveu);
+    connect(s, &QSslSocket::encryptedBytesWritten, &laco, escreveu);
     connect(s, &QSslSocket::encrypted, &laco, &QEventLoop::quit);
     connect(s, &QSslSocket::stateChanged, &laco, &QEventLoop::quit);
     connect(s, &QSslSocket::errorOccurred, &laco, &QEventLoop::quit);
-    limite.start(tempoLimiteMs);
+    m_laco = &laco;
+    const auto fim = qScopeGuard([this] { m_laco = nullptr; });
     while (true) {
+        verificaCancelamento();
         if (s->bytesAvailable() > 0)
             m_entrada += s->readAll();
         if (pronto())
             return;
-        if (esgotou)
-            throw ErroSmtp(QStringLiteral("O servidor SMTP %1 não respondeu em %2 segundos (%3).")
-                               .arg(host)
-                               .arg(tempoLimiteMs / 1000.0, 0, 'g', 3)
-                               .arg(etapa));
+        const qint64 resta = tempoLimiteMs - espera.elapsed();
+        const qint64 restaTotal = limiteTotal - m_relogioTotal.elapsed();
+        if (restaTotal <= 0)
+            abandona(QStringLiteral("O servidor SMTP %1 não concluiu o envio em %2 segundos (%3).")
+                         .arg(host)
+                         .arg(QLocale().toString(limiteTotal / 1000.0, 'g', 3))
+                         .arg(etapa));
+        if (resta <= 0)
+            abandona(QStringLiteral("O servidor SMTP %1 não respondeu em %2 segundos (%3).")
+                         .arg(host)
+                         .arg(QLocale().toString(tempoLimiteMs / 1000.0, 'g', 3))
+                         .arg(etapa));
         if (s->error() != QAbstractSocket::UnknownSocketError ||
             s->state() == QAbstractSocket::UnconnectedState)
             falhaSocket(etapa);
-        laco.exec(QEventLoop::ExcludeUserInputEvents);
+        despertador.start(int(std::min(resta, restaTotal)));
+        laco.exec(aceitaEntrada ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
 }
 
@@ -120,21 +170,35 @@ void ClienteSmtp::falhaSocket(const QString& etapa) {
 
 ClienteSmtp::Resposta ClienteSmtp::leResposta(const QString& etapa) {
     Resposta r;
+    qsizetype bytes = 0;
+    const auto longaDemais = [&] {
+        abandona(QStringLiteral("O servidor SMTP %1 enviou uma resposta longa demais (%2): mais "
+                                "de %3 linhas ou de %4 kB.")
+                     .arg(host, etapa)
+                     .arg(kMaxLinhasResposta)
+                     .arg(kMaxBytesResposta / 1024));
+    };
     aguarda(
         [&] {
             // A reply is complete at its line "ddd " (or a bare "ddd").
             while (true) {
                 const qsizetype fim = m_entrada.indexOf('\n');
-                if (fim < 0)
+                if (fim < 0) {
+                    if (bytes + m_entrada.size() > kMaxBytesResposta)
+                        longaDemais();
                     return false;
+                }
+                bytes += fim + 1;
+                if (bytes > kMaxBytesResposta || r.linhas.size() >= kMaxLinhasResposta)
+                    longaDemais();
                 QString linha = QString::fromUtf8(m_entrada.left(fim)).trimmed();
                 m_entrada.remove(0, fim + 1);
-                emit status(QStringLiteral("< ") + linha);
+                emit status(QStringLiteral("< ") + resumo(linha));
                 static const QRegularExpression formato(QStringLiteral("^(\\d{3})([ -]|$)"));
                 const auto m = formato.match(linha);
                 if (!m.hasMatch())
-                    throw ErroSmtp(QStringLiteral("Resposta inválida do servidor SMTP (%1): %2")
-                                       .arg(etapa, linha));
+                    abandona(QStringLiteral("Resposta inválida do servidor SMTP (%1): %2")
+                                 .arg(etapa, resumo(linha)));
                 r.codigo = m.captured(1).toInt();
                 r.linhas << linha;
                 if (m.captured(2) != QLatin1String("-"))
@@ -170,12 +234,16 @@ void ClienteSmtp::conecta() {
     m_extensoes.clear();
     m_errosTls.clear();
     m_autenticou = false;
+    m_cancelado = false;
+    m_relogioTotal.start();
     if (host.trimmed().isEmpty())
         throw ErroSmtp(QStringLiteral("O servidor SMTP da conta não foi informado."));
     if (porta < 1 || porta > 65535)
         throw ErroSmtp(QStringLiteral("A porta SMTP %1 não é válida.").arg(porta));
 
     m_socket = std::make_unique<QSslSocket>();
+    // What waits unread between two steps stays bounded too.
+    m_socket->setReadBufferSize(4 * kMaxBytesResposta);
     connect(m_socket.get(), &QSslSocket::stateChanged, this,
             [this](QAbstractSocket::SocketState estado) {
                 switch (estado) {
@@ -185,10 +253,6 @@ void ClienteSmtp::conecta() {
                 case QAbstractSocket::ConnectingState:
                     emit status(QStringLiteral("Conectando a %1:%2.").arg(host).arg(porta));
                     break;
-                case QAbstractSocket::ConnectedState:
-                    emit status(QStringLiteral("Conectado a %1 (%2).")
-                                    .arg(host, m_socket->peerAddress().toString()));
-                    break;
                 case QAbstractSocket::UnconnectedState:
                     emit status(QStringLiteral("Desconectado."));
                     break;
@@ -196,6 +260,11 @@ void ClienteSmtp::conecta() {
                     break;
                 }
             });
+    // Only once connected does the socket know the address it reached.
+    connect(m_socket.get(), &QSslSocket::connected, this, [this] {
+        emit status(
+            QStringLiteral("Conectado a %1 (%2).").arg(host, m_socket->peerAddress().toString()));
+    });
     connect(m_socket.get(), &QSslSocket::sslErrors, this, [this](const QList<QSslError>& erros) {
         for (const QSslError& e : erros) {
             m_errosTls << e.errorString();
@@ -248,6 +317,15 @@ void ClienteSmtp::iniciaTls() {
                                       "exige o canal seguro e a mensagem não foi enviada.")
                            .arg(host));
     exige(comando("STARTTLS", QStringLiteral("STARTTLS")), {220}, QStringLiteral("o STARTTLS"));
+    // Nothing may follow the "220" in clear: such bytes come from whoever sits
+    // on the path, and read after the handshake they would pass for the
+    // server's replies (RFC 3207).
+    if (!m_entrada.isEmpty() || m_socket->bytesAvailable() > 0)
+        abandona(QStringLiteral("O servidor SMTP %1 enviou dados sem proteção depois de aceitar "
+                                "o STARTTLS; a conexão foi encerrada por segurança e a mensagem "
+                                "não foi enviada.")
+                     .arg(host));
+    m_entrada.clear();
     configuraTls();
     emit statusTls(QStringLiteral("Iniciando TLS (STARTTLS) com %1.").arg(host));
     m_socket->startClientEncryption();
@@ -340,6 +418,11 @@ void ClienteSmtp::envia(const EnvelopeSmtp& envelope) {
     exige(comando("DATA", QStringLiteral("DATA")), {354}, QStringLiteral("o envio dos dados"));
     const QByteArray dados = preparaDados(envelope.dados);
     emit status(QStringLiteral("> (mensagem de %1 bytes)").arg(dados.size()));
+    const qint64 total = dados.size();
+    const auto progresso = connect(m_socket.get(), &QSslSocket::bytesWritten, this, [this, total] {
+        emit dadosEnviados(total - std::min(total, m_socket->bytesToWrite()), total);
+    });
+    const auto fim = qScopeGuard([&] { disconnect(progresso); });
     m_socket->write(dados);
     exige(leResposta(QStringLiteral("fim dos dados")), {250}, QStringLiteral("a mensagem"));
 }
