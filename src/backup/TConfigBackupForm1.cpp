@@ -196,6 +196,8 @@ void TConfigBackupForm1::montaTela() {
     SpeedButton6 = new QPushButton(QStringLiteral("..."), this);
     SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
     SpeedButton6->setToolTip(QStringLiteral("Escolher o arquivo de certificados"));
+    SpeedButton6->setFixedWidth(
+        SpeedButton6->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 20);
     auto* certificados = new QWidget(this);
     auto* linhaCertificados = new QHBoxLayout(certificados);
     linhaCertificados->setContentsMargins(0, 0, 0, 0);

@@ -198,8 +198,21 @@ private slots:
                 {"MaquinaRespBackup", QStringLiteral("SERVIDOR")},
                 {"FrequenciaBackup", QStringLiteral("SEXTA")},
                 {"HoraBackup", QStringLiteral("18:30")}});
+        c.amb.define(QStringLiteral("Backup/CertificadosCA"),
+                     QStringLiteral("/etc/ravelo/ca-copias.pem"));
+        QDir().mkpath(caminhos::backup());
+        for (const char* nome :
+             {"Ravelo-2026-12-11-180012.sqlite.zst", "Ravelo-2026-12-14-174503.sqlite.zst"}) {
+            QFile f(caminhos::backup() + QLatin1Char('/') + QLatin1String(nome));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         QVERIFY(c.ativa);
         TConfigBackupForm1* w = c.abre();
+        QCOMPARE(w->Edit5->text(), QStringLiteral("/etc/ravelo/ca-copias.pem"));
+        QCOMPARE(w->ComboBox4->count(), 2);
+        QCOMPARE(w->ComboBox4->currentText(), QStringLiteral("14/12/2026 às 17:45:03"));
+        QCOMPARE(w->ComboBox4->itemData(1).toString(),
+                 QStringLiteral("Ravelo-2026-12-11-180012.sqlite.zst"));
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Configura Backup"));
         QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("PRÓPRIO"));
@@ -223,6 +236,10 @@ private slots:
             frequencias << w->ComboBox3->itemText(i);
         QCOMPARE(frequencias, QStringList({"TODO DIA", "SEGUNDA", "TERÇA", "QUARTA", "QUINTA",
                                            "SEXTA", "SÁBADO"}));
+        // RAVELO_CAPTURA_BACKUP=<png>: a picture of the window for the documentation.
+        const QString captura = qEnvironmentVariable("RAVELO_CAPTURA_BACKUP");
+        if (!captura.isEmpty())
+            QVERIFY(w->janela()->grab().save(captura));
     }
 
     void mostraTabelaVazia() {
