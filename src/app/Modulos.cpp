@@ -20,6 +20,8 @@ void registraModulos() {
 }
 
 void ligaJanelaPrincipal(TMenuPrincipalForm1& principal) {
+    // A password a killed run left in the backup job file goes at once.
+    removeSenhaDeixadaNoTrabalho();
     // The once-a-minute reminder of a due backup.
     registraLembreteBackup(principal);
 }

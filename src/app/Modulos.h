@@ -6,5 +6,6 @@ class TMenuPrincipalForm1;
 // with each module window's position.
 void registraModulos();
 
-// Hooks what the subsystems offer the main window (the one-minute tick work).
+// Hooks what the subsystems offer the main window (the one-minute tick work)
+// and runs their start-up steps.
 void ligaJanelaPrincipal(TMenuPrincipalForm1& principal);

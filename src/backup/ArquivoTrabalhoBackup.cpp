@@ -56,13 +56,34 @@ QString leResultado(const QString& arquivo) {
         .valor(kResultado, QStringLiteral("Resultado"));
 }
 
-void descartaResultado(const QString& arquivo) {
+Resultado leResultadoCompleto(const QString& arquivo) {
+    if (!QFile::exists(arquivo))
+        return {};
+    const ArquivoIni ini = ArquivoIni::le(arquivo, ArquivoIni::Codificacao::Utf8);
+    return {ini.valor(kResultado, QStringLiteral("Resultado")),
+            ini.valor(kResultado, QStringLiteral("Motivo")),
+            ini.valor(kResultado, QStringLiteral("Arquivo"))};
+}
+
+namespace {
+
+void removeChaves(const QString& arquivo, std::initializer_list<const char*> chaves) {
     if (!QFile::exists(arquivo))
         return;
     ArquivoIni ini = ArquivoIni::le(arquivo, ArquivoIni::Codificacao::Utf8);
-    ini.removeChave(kResultado, QStringLiteral("Resultado"));
-    ini.removeChave(kResultado, QStringLiteral("Motivo"));
+    for (const char* chave : chaves)
+        ini.removeChave(kResultado, QLatin1String(chave));
     salvaPrivado(ini, arquivo);
+}
+
+} // namespace
+
+void descartaResultado(const QString& arquivo) {
+    removeChaves(arquivo, {"Resultado", "Motivo"});
+}
+
+void descartaResultadoECopia(const QString& arquivo) {
+    removeChaves(arquivo, {"Resultado", "Motivo", "Arquivo"});
 }
 
 void removeSenha(const QString& arquivo) {

@@ -31,9 +31,19 @@ void gravaTrabalho(const QString& arquivo, const QString& pastaBanco,
                    const std::optional<DadosHost>& host);
 // "Resultado" of "BackupRealizado"; empty when the file or the key is missing.
 QString leResultado(const QString& arquivo);
+// What the tool reported in "BackupRealizado" (each empty when missing).
+struct Resultado {
+    QString resultado; // "S" when the backup was made
+    QString motivo;    // the reason of a backup not made
+    QString arquivo;   // name of the copy kept by that run
+};
+Resultado leResultadoCompleto(const QString& arquivo);
 // Removes the result of an earlier run ("Resultado" and "Motivo"), so that a
 // tool that does not run, or ends before reporting, is never read as a success.
 void descartaResultado(const QString& arquivo);
+// The same and the copy that run kept ("Arquivo"): what is there after the
+// next run was written by it, so an earlier copy is never shown as its own.
+void descartaResultadoECopia(const QString& arquivo);
 // Removes "Host"/"senha" (nothing happens when it is not there).
 void removeSenha(const QString& arquivo);
 

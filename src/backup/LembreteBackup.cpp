@@ -38,10 +38,13 @@ void Timer1Timer(QTimer& Timer1, const QString& nomeHost) {
     const QDate data = t.fieldByName(QStringLiteral("DataBackup")).asDate();
     if (data.isValid() && hoje < data)
         return;
-    const QString maquina = t.fieldByName(QStringLiteral("MaquinaRespBackup")).asString();
+    // Both in upper case: a name stored in lower case by an older version is
+    // still this machine's.
+    const QString maquina = t.fieldByName(QStringLiteral("MaquinaRespBackup")).asString().toUpper();
     if (!maquina.isEmpty() && maquina != nomeHost.toUpper())
         return;
-    const QString frequencia = t.fieldByName(QStringLiteral("FrequenciaBackup")).asString();
+    const QString frequencia =
+        t.fieldByName(QStringLiteral("FrequenciaBackup")).asString().toUpper();
     if (frequencia != QLatin1String("TODO DIA") && frequencia != DiaDaSemana(hoje))
         return;
     db::Field hora = t.fieldByName(QStringLiteral("HoraBackup"));

@@ -12,7 +12,8 @@ class QTimer;
 // display).
 namespace lembretebackup {
 
-// `nomeHost` is this computer's host name (compared in upper case).
+// `nomeHost` is this computer's host name; it and the stored machine and
+// frequency are compared in upper case.
 void Timer1Timer(QTimer& Timer1, const QString& nomeHost);
 
 // The message for a backup time as the field renders it.

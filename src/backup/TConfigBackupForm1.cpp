@@ -1,8 +1,10 @@
 #include "backup/TConfigBackupForm1.h"
 
+#include "Erro.h"
 #include "backup/ArquivoTrabalhoBackup.h"
-#include "backup/LembreteBackup.h"
-#include "backup/ModuloBackup.h"
+#include "backup/CopiasLocais.h"
+#include "backup/ExecucaoFerramenta.h"
+#include "backup/RelatoBackup.h"
 #include "backup/RelogioBackup.h"
 #include "data/Caminhos.h"
 #include "data/Configuracao.h"
@@ -22,7 +24,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,23 +42,19 @@
 
 TConfigBackupForm1* ConfigBackupForm1 = nullptr;
 
-void registraModuloBackup() {
-    registraModulo(
-        4, {[]() -> QWidget* { return ConfigBackupForm1 ? ConfigBackupForm1->janela() : nullptr; },
-            [] { abreJanela(ConfigBackupForm1); }});
-}
-
-void registraLembreteBackup(TMenuPrincipalForm1& principal) {
-    principal.adicionaTarefaMinuto([&principal] {
-        lembretebackup::Timer1Timer(principal.Timer1, principal.TcpClient1.nomeLocal());
-    });
-}
+std::function<QString(QWidget*, const QString&)> TConfigBackupForm1::escolheCertificados =
+    [](QWidget* pai, const QString& atual) {
+        return QFileDialog::getOpenFileName(
+            pai, QStringLiteral("Arquivo de certificados CA"), atual,
+            QStringLiteral("Certificados (*.pem *.crt *.cer);;Todos os arquivos (*)"));
+    };
 
 namespace {
 
 const QString kNenhum = QStringLiteral("NENHUM");
 const QString kProprio = QStringLiteral("PRÓPRIO");
 const QString kHoraVazia = QStringLiteral("__:__");
+const QString kChaveCertificados = QStringLiteral("Backup/CertificadosCA");
 
 TConfigBackupForm1::FabricaEnumerador& fabrica() {
     static TConfigBackupForm1::FabricaEnumerador f;
@@ -142,6 +143,10 @@ TConfigBackupForm1::TConfigBackupForm1(QWidget* parent) : JanelaModulo(parent) {
             trata(this, &TConfigBackupForm1::SpeedButton2Click));
     connect(SpeedButton4, &QPushButton::clicked, this,
             trata(this, &TConfigBackupForm1::SpeedButton4Click));
+    connect(SpeedButton5, &QPushButton::clicked, this,
+            trata(this, &TConfigBackupForm1::SpeedButton5Click));
+    connect(SpeedButton6, &QPushButton::clicked, this,
+            trata(this, &TConfigBackupForm1::SpeedButton6Click));
 }
 
 TConfigBackupForm1::~TConfigBackupForm1() {
@@ -166,12 +171,13 @@ void TConfigBackupForm1::montaTela() {
     Edit2->setEchoMode(QLineEdit::Password);
     Edit3 = caixa(this, "Edit3");
     Edit4 = caixa(this, "Edit4");
-    ComboBox2 = combo(this, "ComboBox2", {}, false);
+    // Stored and compared in upper case whatever way the text got there.
+    ComboBox2 = combo(this, "ComboBox2", {}, true);
     ComboBox3 = combo(this, "ComboBox3",
                       {QStringLiteral("TODO DIA"), QStringLiteral("SEGUNDA"),
                        QStringLiteral("TERÇA"), QStringLiteral("QUARTA"), QStringLiteral("QUINTA"),
                        QStringLiteral("SEXTA"), QStringLiteral("SÁBADO")},
-                      false);
+                      true);
     MaskEdit1 = caixa(this, "MaskEdit1");
     MaskEdit1->setInputMask(QStringLiteral("99:99;_"));
     MaskEdit1->setMaxLength(5);
@@ -184,6 +190,23 @@ void TConfigBackupForm1::montaTela() {
     campo(grade, 3, 0, QStringLiteral("Máquina Responsável pelo Backup"), ComboBox2);
     campo(grade, 4, 0, QStringLiteral("Frequência do Backup"), ComboBox3);
     campo(grade, 4, 1, QStringLiteral("Horas"), MaskEdit1);
+    Edit5 = caixa(this, "Edit5");
+    Edit5->setToolTip(QStringLiteral("Arquivo com os certificados que garantem o servidor de "
+                                     "cópias (FTPS). Vazio: os certificados do sistema."));
+    SpeedButton6 = new QPushButton(QStringLiteral("..."), this);
+    SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
+    SpeedButton6->setToolTip(QStringLiteral("Escolher o arquivo de certificados"));
+    SpeedButton6->setFixedWidth(
+        SpeedButton6->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 20);
+    auto* certificados = new QWidget(this);
+    auto* linhaCertificados = new QHBoxLayout(certificados);
+    linhaCertificados->setContentsMargins(0, 0, 0, 0);
+    linhaCertificados->addWidget(Edit5, 1);
+    linhaCertificados->addWidget(SpeedButton6);
+    auto* rotuloCertificados = new QLabel(QStringLiteral("Certificados &CA (FTPS)"), this);
+    rotuloCertificados->setBuddy(Edit5);
+    grade->addWidget(rotuloCertificados, 10, 0, 1, 2);
+    grade->addWidget(certificados, 11, 0, 1, 2);
     raiz->addLayout(grade);
 
     auto* botoes = new QHBoxLayout;
@@ -205,6 +228,18 @@ void TConfigBackupForm1::montaTela() {
     SpeedButton4->setFocusPolicy(Qt::NoFocus);
     SpeedButton4->setMinimumHeight(48);
     raiz->addWidget(SpeedButton4);
+
+    auto* rotuloCopias = new QLabel(QStringLiteral("Cópias &locais"), this);
+    ComboBox4 = new QComboBox(this);
+    ComboBox4->setObjectName(QStringLiteral("ComboBox4"));
+    rotuloCopias->setBuddy(ComboBox4);
+    SpeedButton5 = new QPushButton(QStringLiteral("&Restaurar cópia"), this);
+    SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
+    auto* restauracao = new QHBoxLayout;
+    restauracao->addWidget(ComboBox4, 1);
+    restauracao->addWidget(SpeedButton5);
+    raiz->addWidget(rotuloCopias);
+    raiz->addLayout(restauracao);
     raiz->addStretch();
 
     StatusBar1 = new QStatusBar(this);
@@ -212,6 +247,10 @@ void TConfigBackupForm1::montaTela() {
     StatusBar1->setSizeGripEnabled(false);
     raiz->addWidget(StatusBar1);
 
+    for (QPushButton* b : {SpeedButton5, SpeedButton6}) {
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
     usaFonteFixa(this);
     larguraDaMascara(MaskEdit1);
 }
@@ -226,8 +265,7 @@ QListWidget* TConfigBackupForm1::listaMaquinas() {
     return m_listaPropria;
 }
 
-void TConfigBackupForm1::FormShow() {
-    posiciona(5, 5);
+void TConfigBackupForm1::preencheCaixas() {
     db::Table& t = MD->TbConfigBackup;
     t.open();
     Edit1->setText(texto(t, "UsuarioHost"));
@@ -239,6 +277,19 @@ void TConfigBackupForm1::FormShow() {
     ComboBox1->setEditText(texto(t, "SalvarHost"));
     ComboBox2->setEditText(texto(t, "MaquinaRespBackup"));
     ComboBox3->setEditText(texto(t, "FrequenciaBackup"));
+    Edit5->setText(configuracao::abre()->value(kChaveCertificados).toString());
+}
+
+void TConfigBackupForm1::listaCopias() {
+    ComboBox4->clear();
+    for (const copiaslocais::Copia& c : copiaslocais::naPasta(caminhos::backup()))
+        ComboBox4->addItem(copiaslocais::descricao(c), c.arquivo);
+}
+
+void TConfigBackupForm1::FormShow() {
+    posiciona(5, 5);
+    preencheCaixas();
+    listaCopias();
 
     QPointer<QObject> viva(this);
     {
@@ -287,17 +338,32 @@ void TConfigBackupForm1::ComboBox1Click() {
 }
 
 void TConfigBackupForm1::SpeedButton1Click() {
+    if (m_esperando)
+        return;
+    // A certificate file that is not there would make every upload fail later.
+    const QString certificados = Edit5->text().trimmed();
+    if (!certificados.isEmpty() && !QFileInfo(certificados).isFile()) {
+        dialogos::erro(QStringLiteral("O arquivo de certificados CA \"%1\" não existe. Escolha o "
+                                      "arquivo com o botão \"...\" ou deixe a caixa vazia para "
+                                      "usar os certificados do sistema. Nada foi gravado.")
+                           .arg(certificados));
+        Edit5->setFocus();
+        return;
+    }
     db::Table& t = MD->TbConfigBackup;
     t.edit();
     try {
-        t.fieldByName(QStringLiteral("SalvarHost")).setString(ComboBox1->currentText());
-        t.fieldByName(QStringLiteral("MaquinaRespBackup")).setString(ComboBox2->currentText());
-        t.fieldByName(QStringLiteral("FrequenciaBackup")).setString(ComboBox3->currentText());
+        // Upper case here too: a text set without typing passes no validator.
+        t.fieldByName(QStringLiteral("SalvarHost")).setString(ComboBox1->currentText().toUpper());
+        t.fieldByName(QStringLiteral("MaquinaRespBackup"))
+            .setString(ComboBox2->currentText().toUpper());
+        t.fieldByName(QStringLiteral("FrequenciaBackup"))
+            .setString(ComboBox3->currentText().toUpper());
         if (MaskEdit1->displayText() != kHoraVazia)
             t.fieldByName(QStringLiteral("HoraBackup")).setString(MaskEdit1->displayText());
         else
             t.fieldByName(QStringLiteral("HoraBackup")).clear();
-        if (ComboBox1->currentText() == kProprio) {
+        if (ComboBox1->currentText().toUpper() == kProprio) {
             t.fieldByName(QStringLiteral("UsuarioHost")).setString(Edit1->text());
             t.fieldByName(QStringLiteral("SenhaHost"))
                 .setString(senhaprotegida::protege(Edit2->text()));
@@ -313,10 +379,13 @@ void TConfigBackupForm1::SpeedButton1Click() {
         t.cancel();
         throw;
     }
+    configuracao::grava(kChaveCertificados, certificados);
     ComboBox1->setFocus();
 }
 
 void TConfigBackupForm1::SpeedButton2Click() {
+    if (m_esperando)
+        return;
     if (!dialogos::confirma(QStringLiteral("Confirma a Exclusão do Registro?")))
         return;
     db::Table& t = MD->TbConfigBackup;
@@ -326,7 +395,17 @@ void TConfigBackupForm1::SpeedButton2Click() {
     FormShow();
 }
 
+void TConfigBackupForm1::obtemFerramenta() {
+    if (QFile::exists(arquivoComplemento(Complemento::Backup)))
+        return;
+    MensagemEspera espera;
+    BaixaComplemento(Complemento::Backup);
+    Finalizado = false;
+}
+
 void TConfigBackupForm1::SpeedButton4Click() {
+    if (m_esperando)
+        return;
     db::Table& t = MD->TbConfigBackup;
     t.open();
     // The job comes from the stored row, not from the boxes.
@@ -336,29 +415,108 @@ void TConfigBackupForm1::SpeedButton4Click() {
                                          texto(t, "DiretorioHost")};
     const QString arquivo = caminhos::configBackupIni();
     trabalhobackup::gravaTrabalho(arquivo, db::Connection::folder(kAliasRavelo), host);
-    trabalhobackup::descartaResultado(arquivo);
+    trabalhobackup::descartaResultadoECopia(arquivo);
     // The password is needed only for the tool's run, whatever becomes of it.
     auto semSenha = qScopeGuard(
         [&arquivo] { protegido([&arquivo] { trabalhobackup::removeSenha(arquivo); }); });
 
-    QPointer<QObject> viva(this);
-    if (!QFile::exists(arquivoComplemento(Complemento::Backup))) {
-        MensagemEspera espera;
+    relatobackup::Execucao execucao;
+    {
         m_esperando = true;
         const auto fim = qScopeGuard([this] { m_esperando = false; });
-        BaixaComplemento(Complemento::Backup);
-        Finalizado = false;
+        obtemFerramenta();
+        execucao = executaFerramentaBackup();
     }
-    ExecutaComplemento(Complemento::Backup);
+    // The wait message had the activation; the typing comes back here.
+    window()->activateWindow();
     semSenha.dismiss();
     trabalhobackup::removeSenha(arquivo);
-    if (!viva || encerrada())
-        return;
 
-    if (trabalhobackup::leResultado(arquivo) == QLatin1String("S")) {
+    const relatobackup::Relato relato =
+        relatobackup::backup(execucao, trabalhobackup::leResultadoCompleto(arquivo));
+    if (relato.sucesso) {
         t.edit();
         t.fieldByName(QStringLiteral("DataBackup"))
             .setDate(relogiobackup::agora().date().addDays(1));
         t.post();
     }
+    listaCopias();
+    if (relato.sucesso)
+        dialogos::mensagem(relato.texto);
+    else
+        dialogos::erro(relato.texto);
+}
+
+namespace {
+
+// Every data set of the data module lets go of the database (the restore
+// replaces its file; the tool refuses while anything holds it).
+void fechaBanco() {
+    for (db::DataSet* ds : std::initializer_list<db::DataSet*>{
+             &MD->Query3, &MD->Query1, &MD->Query2, &MD->QyCadClientesEnd, &MD->QyCadClientesFone,
+             &MD->QyCadClientes, &MD->TbOrcamento, &MD->TbOrcServicos, &MD->TbOrcServExec,
+             &MD->TbOrcMatUtil, &MD->TbOrcMatContaCli, &MD->TbOrcServExtras, &MD->TbCadEmail,
+             &MD->TbConfigBackup, &MD->TbCadEmailDig, &MD->TbCadClientesDet})
+        ds->close();
+    db::Connection::closeAlias(kAliasRavelo);
+}
+
+} // namespace
+
+void TConfigBackupForm1::SpeedButton5Click() {
+    if (m_esperando)
+        return;
+    if (ComboBox4->currentIndex() < 0) {
+        dialogos::mensagem(QStringLiteral("Não há cópia local para restaurar. As cópias feitas "
+                                          "por \"Fazer Backup\" aparecem nesta lista."));
+        return;
+    }
+    const QString quando = ComboBox4->currentText();
+    const QString copia = QDir(caminhos::backup()).filePath(ComboBox4->currentData().toString());
+    if (!dialogos::confirma(
+            QStringLiteral("Restaurar a cópia de %1?\n\nOs dados gravados depois desse momento "
+                           "(clientes, orçamentos, e-mails e configurações) serão substituídos "
+                           "pelos da cópia. O banco de dados atual será guardado ao lado, na "
+                           "pasta do banco de dados.")
+                .arg(quando)))
+        return;
+
+    relatobackup::Execucao execucao;
+    {
+        m_esperando = true;
+        const auto fim = qScopeGuard([this] { m_esperando = false; });
+        obtemFerramenta();
+        fechaBanco();
+        try {
+            execucao = executaFerramentaBackup({QStringLiteral("--restaura"), copia});
+        } catch (...) {
+            protegido([] { abreBancoRavelo(); });
+            throw;
+        }
+    }
+    window()->activateWindow();
+    const relatobackup::Relato relato = relatobackup::restauracao(execucao, quando);
+    // Opened again whatever the run did: the application cannot work without it.
+    try {
+        abreBancoRavelo();
+    } catch (const Erro& e) {
+        throw Erro(relato.texto +
+                   QStringLiteral("\n\nO banco de dados não pôde ser aberto de novo. Feche o "
+                                  "Ravelo e abra-o outra vez; se o problema continuar, chame o "
+                                  "suporte técnico.\n\nDetalhes técnicos: ") +
+                   e.mensagem());
+    }
+    preencheCaixas();
+    listaCopias();
+    if (relato.sucesso)
+        dialogos::mensagem(relato.texto);
+    else
+        dialogos::erro(relato.texto);
+}
+
+void TConfigBackupForm1::SpeedButton6Click() {
+    const QString escolhido = escolheCertificados(this, Edit5->text().trimmed());
+    if (!escolhido.isEmpty())
+        Edit5->setText(QDir::toNativeSeparators(escolhido));
+    Edit5->setFocus();
 }

@@ -1,14 +1,19 @@
 #include "Ambiente.h"
 #include "EnumeradorLista.h"
+#include "MontagemTmpfs.h"
 #include "Principal.h"
 #include "RoteiroDialogos.h"
+#include "ServidorFtp.h"
 
 #include "backup/ArquivoTrabalhoBackup.h"
+#include "backup/CopiasLocais.h"
+#include "backup/LembreteBackup.h"
 #include "backup/ModuloBackup.h"
 #include "backup/RelogioBackup.h"
 #include "backup/TConfigBackupForm1.h"
 #include "data/ArquivoIni.h"
 #include "data/Caminhos.h"
+#include "data/Configuracao.h"
 #include "data/MD.h"
 #include "data/SenhaProtegida.h"
 #include "db/Connection.h"
@@ -21,8 +26,15 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTimer>
+
+#include <csignal>
 
 namespace {
 
@@ -45,6 +57,61 @@ void guarda(std::initializer_list<std::pair<const char*, QString>> valores) {
     for (const auto& [nome, valor] : valores)
         t.fieldByName(QLatin1String(nome)).setString(valor);
     t.post();
+}
+
+void insereCliente(const QString& nome) {
+    QSqlQuery q(db::Connection::database(kAliasRavelo));
+    q.prepare(QStringLiteral("INSERT INTO CadClientes (Nome) VALUES (?)"));
+    q.addBindValue(nome);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+}
+
+QStringList clientes() {
+    QStringList nomes;
+    QSqlQuery q(QStringLiteral("SELECT Nome FROM CadClientes ORDER BY CodCliente"),
+                db::Connection::database(kAliasRavelo));
+    while (q.next())
+        nomes << q.value(0).toString();
+    return nomes;
+}
+
+ArquivoIni trabalho() {
+    return ArquivoIni::le(caminhos::configBackupIni(), ArquivoIni::Codificacao::Utf8);
+}
+
+QStringList copias() {
+    QStringList nomes;
+    for (const copiaslocais::Copia& c : copiaslocais::naPasta(caminhos::backup()))
+        nomes << c.arquivo;
+    return nomes;
+}
+
+// The running backup tool started from `programa` (0 when none runs).
+qint64 processoDe(const QString& programa) {
+    const QString alvo = QFileInfo(programa).canonicalFilePath();
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numero = false;
+        const qint64 n = pid.toLongLong(&numero);
+        if (numero &&
+            QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/exe")).symLinkTarget() ==
+                alvo)
+            return n;
+    }
+    return 0;
+}
+
+// A button's Alt+letter: it clicks once its pressed look has shown (Qt's
+// animated click), so the events run until then.
+void altMais(Qt::Key letra) {
+    QTest::keyClick(QApplication::focusWidget(), letra, Qt::AltModifier);
+    QTest::qWait(250);
+}
+
+// A result of an earlier run still in the job file: never to be shown as this run's.
+const QString kCopiaAntiga = QStringLiteral("Ravelo-2001-01-01-000000.sqlite.zst");
+void resultadoAntigo() {
+    QDir().mkpath(caminhos::backup());
+    trabalhobackup::gravaResultado(caminhos::configBackupIni(), true, {}, kCopiaAntiga);
 }
 
 int linhas() {
@@ -81,6 +148,8 @@ public:
     TConfigBackupForm1* abre() {
         abreJanela(ConfigBackupForm1);
         QCoreApplication::processEvents();
+        // The wait message had the activation; the window asks for it back.
+        ativa = QTest::qWaitForWindowActive(&area);
         return ConfigBackupForm1;
     }
     // The built tool in the EXE folder with its digest, run with this settings file.
@@ -91,6 +160,18 @@ public:
         QVERIFY(QFile::copy(QStringLiteral(RAVELO_BACKUPRAVELO), destino));
         amb.define(QStringLiteral("Digest/BackupRavelo"), digestSha256(destino));
         qputenv("RAVELO_CONFIG", amb.arquivoConfiguracao().toUtf8());
+    }
+    // A stand-in for a tool that ends without reporting (the real one always
+    // reports when it can write the job file).
+    void instalaSubstituto(const QByteArray& script) {
+        QDir().mkpath(caminhos::exe());
+        const QString destino = arquivoComplemento(Complemento::Backup);
+        QFile f(destino);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\n" + script);
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        amb.define(QStringLiteral("Digest/BackupRavelo"), digestSha256(destino));
     }
 
     Ambiente amb;
@@ -117,8 +198,21 @@ private slots:
                 {"MaquinaRespBackup", QStringLiteral("SERVIDOR")},
                 {"FrequenciaBackup", QStringLiteral("SEXTA")},
                 {"HoraBackup", QStringLiteral("18:30")}});
+        c.amb.define(QStringLiteral("Backup/CertificadosCA"),
+                     QStringLiteral("/etc/ravelo/ca-copias.pem"));
+        QDir().mkpath(caminhos::backup());
+        for (const char* nome :
+             {"Ravelo-2026-12-11-180012.sqlite.zst", "Ravelo-2026-12-14-174503.sqlite.zst"}) {
+            QFile f(caminhos::backup() + QLatin1Char('/') + QLatin1String(nome));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         QVERIFY(c.ativa);
         TConfigBackupForm1* w = c.abre();
+        QCOMPARE(w->Edit5->text(), QStringLiteral("/etc/ravelo/ca-copias.pem"));
+        QCOMPARE(w->ComboBox4->count(), 2);
+        QCOMPARE(w->ComboBox4->currentText(), QStringLiteral("14/12/2026 às 17:45:03"));
+        QCOMPARE(w->ComboBox4->itemData(1).toString(),
+                 QStringLiteral("Ravelo-2026-12-11-180012.sqlite.zst"));
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Configura Backup"));
         QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("PRÓPRIO"));
@@ -142,6 +236,10 @@ private slots:
             frequencias << w->ComboBox3->itemText(i);
         QCOMPARE(frequencias, QStringList({"TODO DIA", "SEGUNDA", "TERÇA", "QUARTA", "QUINTA",
                                            "SEXTA", "SÁBADO"}));
+        // RAVELO_CAPTURA_BACKUP=<png>: a picture of the window for the documentation.
+        const QString captura = qEnvironmentVariable("RAVELO_CAPTURA_BACKUP");
+        if (!captura.isEmpty())
+            QVERIFY(w->janela()->grab().save(captura));
     }
 
     void mostraTabelaVazia() {
@@ -279,7 +377,8 @@ private slots:
         w->ComboBox1->setEditText(QStringLiteral("PRÓPRIO")); // not saved: not in the job
         w->Edit3->setText(QStringLiteral("127.0.0.1:9"));
         QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
-        QVERIFY2(c.roteiro.caixas.isEmpty(), qPrintable(c.roteiro.ultimo()));
+        QCOMPARE(c.roteiro.textos(QStringLiteral("erro")), QStringList());
+        QCOMPARE(c.roteiro.textos(QStringLiteral("mensagem")).size(), 1);
         QCOMPARE(campo("DataBackup"), QStringLiteral("15/12/2026"));
         const ArquivoIni ini =
             ArquivoIni::le(caminhos::configBackupIni(), ArquivoIni::Codificacao::Utf8);
@@ -338,6 +437,348 @@ private slots:
         QVERIFY(!MensagemEsperaForm1);
         QVERIFY(!QFile::exists(arquivoComplemento(Complemento::Backup)));
         QCOMPARE(campo("DataBackup"), QStringLiteral("10/12/2026"));
+        QCOMPARE(c.roteiro.textos(QStringLiteral("erro")).size(), 1);
+        QVERIFY2(c.roteiro.ultimo().contains(QStringLiteral("não está disponível")),
+                 qPrintable(c.roteiro.ultimo()));
+    }
+
+    // Every outcome is told: success with this run's copy, or the reason in
+    // words (the earlier run's copy in the job file is never named). Real
+    // tool; the host cases against a real FTPS server.
+    void resultadoDoBackup_data() {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("sucesso") << "sucesso";
+        QTest::newRow("senha errada") << "senha errada";
+        QTest::newRow("sem certificado CA") << "sem CA";
+        QTest::newRow("servidor parado") << "parado";
+        QTest::newRow("disco cheio") << "disco cheio";
+    }
+    void resultadoDoBackup() {
+        QFETCH(QString, caso);
+        Cenario c;
+        std::unique_ptr<MontagemTmpfs> disco;
+        if (caso == QLatin1String("disco cheio")) {
+            disco = std::make_unique<MontagemTmpfs>(caminhos::backup(), QStringLiteral("64k"));
+            if (!disco->ok())
+                QSKIP("sem permissão para montar um tmpfs");
+            // Random names: the compressed copy cannot fit the small disk.
+            QRandomGenerator gerador(7);
+            for (int i = 0; i < 300; ++i) {
+                QString nome;
+                for (int j = 0; j < 600; ++j)
+                    nome += QChar(u'A' + gerador.bounded(26));
+                insereCliente(nome);
+            }
+        }
+        c.instalaFerramenta();
+        relogiobackup::define([] { return QDateTime(kSegunda, QTime(17, 45)); });
+        resultadoAntigo();
+        std::unique_ptr<ServidorFtp> servidor;
+        if (caso == QLatin1String("senha errada") || caso == QLatin1String("sem CA")) {
+            servidor = std::make_unique<ServidorFtp>(QStringLiteral("ravelo"),
+                                                     QStringLiteral("segredo"), true);
+            if (caso == QLatin1String("senha errada"))
+                c.amb.define(QStringLiteral("Backup/CertificadosCA"), servidor->certificado());
+        }
+        const bool comHost = servidor || caso == QLatin1String("parado");
+        guarda({{"SalvarHost", comHost ? QStringLiteral("PRÓPRIO") : QStringLiteral("NENHUM")},
+                {"UsuarioHost", QStringLiteral("ravelo")},
+                {"SenhaHost", QStringLiteral("errada")},
+                {"Host", servidor ? servidor->endereco() : QStringLiteral("127.0.0.1:9")},
+                {"DiretorioHost", QStringLiteral("copias")},
+                {"DataBackup", QStringLiteral("10/12/2026")}});
+        TConfigBackupForm1* w = c.abre();
+        QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+        QCOMPARE(c.roteiro.caixas.size(), 1);
+        const QString texto = c.roteiro.ultimo();
+        QVERIFY2(!texto.contains(kCopiaAntiga), qPrintable(texto));
+        if (caso == QLatin1String("sucesso")) {
+            QCOMPARE(c.roteiro.caixas.first().tipo, QStringLiteral("mensagem"));
+            QCOMPARE(copias().size(), 1);
+            QCOMPARE(texto, QStringLiteral("Backup realizado com sucesso.\n\nCópia gravada: ") +
+                                copias().first());
+            QCOMPARE(campo("DataBackup"), QStringLiteral("15/12/2026"));
+        } else {
+            QCOMPARE(c.roteiro.caixas.first().tipo, QStringLiteral("erro"));
+            QVERIFY2(texto.startsWith(QStringLiteral("O backup NÃO foi feito")), qPrintable(texto));
+            // The reason follows the plain words.
+            QVERIFY2(texto.size() > 40, qPrintable(texto));
+            QVERIFY2(!texto.contains(QStringLiteral("Cópia gravada")), qPrintable(texto));
+            QCOMPARE(campo("DataBackup"), QStringLiteral("10/12/2026"));
+        }
+        QVERIFY(!trabalho().contem("Host", "senha"));
+        // The list of copies follows the run.
+        QCOMPARE(w->ComboBox4->count(), int(copias().size()));
+    }
+
+    // A tool that ends without reporting: said so, with what it wrote on its
+    // error output; an earlier "S" in the job file is not believed.
+    void ferramentaSemResultado_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("erro") << QByteArray("echo 'falha ao gravar o resultado' >&2\nexit 1\n")
+                              << "terminou com erro (código 1) sem informar o motivo.\n\n"
+                                 "Detalhes técnicos: falha ao gravar o resultado";
+        QTest::newRow("zero") << QByteArray("exit 0\n") << "terminou sem informar o resultado.";
+        QTest::newRow("morto") << QByteArray("kill -9 $$\n") << "parou antes de terminar";
+    }
+    void ferramentaSemResultado() {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, esperado);
+        Cenario c;
+        c.instalaSubstituto(script);
+        resultadoAntigo();
+        guarda({{"SalvarHost", QStringLiteral("NENHUM")},
+                {"DataBackup", QStringLiteral("10/12/2026")}});
+        TConfigBackupForm1* w = c.abre();
+        QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+        QCOMPARE(c.roteiro.textos(QStringLiteral("erro")).size(), 1);
+        QVERIFY2(c.roteiro.ultimo().startsWith(QStringLiteral("O backup NÃO foi feito")),
+                 qPrintable(c.roteiro.ultimo()));
+        QVERIFY2(c.roteiro.ultimo().contains(esperado), qPrintable(c.roteiro.ultimo()));
+        QCOMPARE(campo("DataBackup"), QStringLiteral("10/12/2026"));
+    }
+
+    // A host that accepts the connection and never answers: the wait message
+    // is up while the tool runs, the window keeps painting, a second press and
+    // Esc are refused; the tool is then killed, and that is told.
+    void esperaEnquantoAFerramentaRoda() {
+        Cenario c;
+        c.instalaFerramenta();
+        QTcpServer mudo; // never accepts: the kernel completes the connection, nobody speaks
+        QVERIFY(mudo.listen(QHostAddress::LocalHost));
+        guarda({{"SalvarHost", QStringLiteral("PRÓPRIO")},
+                {"UsuarioHost", QStringLiteral("ravelo")},
+                {"SenhaHost", QStringLiteral("segredo")},
+                {"Host", QStringLiteral("127.0.0.1:%1").arg(mudo.serverPort())},
+                {"DiretorioHost", QStringLiteral("copias")}});
+        TConfigBackupForm1* w = c.abre();
+        const QString ferramenta = arquivoComplemento(Complemento::Backup);
+        int vistosRodando = 0;
+        bool senhaDuranteARodada = false;
+        qint64 morto = 0;
+        QTimer vigia;
+        connect(&vigia, &QTimer::timeout, [&] {
+            const qint64 pid = processoDe(ferramenta);
+            if (!pid || !MensagemEsperaForm1 || !MensagemEsperaForm1->isVisible() || morto)
+                return;
+            if (++vistosRodando == 3) {
+                senhaDuranteARodada = trabalho().contem("Host", "senha");
+                QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
+            if (vistosRodando == 6) {
+                morto = pid;
+                ::kill(pid_t(pid), SIGKILL);
+            }
+        });
+        vigia.start(100);
+        QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+        vigia.stop();
+        QVERIFY(morto);
+        QVERIFY(senhaDuranteARodada);
+        QCOMPARE(ConfigBackupForm1, w);
+        QVERIFY(!MensagemEsperaForm1);
+        QCOMPARE(c.roteiro.textos(QStringLiteral("erro")).size(), 1);
+        QVERIFY2(c.roteiro.ultimo().contains(QStringLiteral("parou antes de terminar")),
+                 qPrintable(c.roteiro.ultimo()));
+        QVERIFY(!trabalho().contem("Host", "senha"));
+        QCOMPARE(processoDe(ferramenta), 0);
+    }
+
+    // Typed in lower case, saved by Alt+G or by a click: stored in upper case
+    // (machine, frequency, host choice), and the reminder fires for this
+    // machine's lower-case host name.
+    void maiusculas_data() {
+        QTest::addColumn<bool>("comTeclas");
+        QTest::newRow("Alt+G") << true;
+        QTest::newRow("clique") << false;
+    }
+    void maiusculas() {
+        QFETCH(bool, comTeclas);
+        Cenario c;
+        QVERIFY(c.ativa);
+        TConfigBackupForm1* w = c.abre();
+        w->ComboBox1->setFocus();
+        QTest::keyClicks(w->ComboBox1, QStringLiteral("pr"));
+        QTest::sendKeyEvent(QTest::Click, w->ComboBox1, Qt::Key_Oacute, QStringLiteral("ó"),
+                            Qt::NoModifier);
+        QTest::keyClicks(w->ComboBox1, QStringLiteral("prio"));
+        QTest::keyClick(w->ComboBox1, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ravelo"));
+        w->ComboBox2->setFocus();
+        QTest::keyClicks(w->ComboBox2, QStringLiteral("vm"));
+        w->ComboBox3->setFocus();
+        QTest::keyClicks(w->ComboBox3, QStringLiteral("segunda"));
+        w->MaskEdit1->setFocus();
+        QTest::keyClick(w->MaskEdit1, Qt::Key_Home);
+        QTest::keyClicks(w->MaskEdit1, QStringLiteral("0800"));
+        w->ComboBox2->setFocus();
+        if (comTeclas)
+            altMais(Qt::Key_G);
+        else
+            QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        QCOMPARE(c.roteiro.caixas.size(), 0);
+        QCOMPARE(campo("SalvarHost"), QStringLiteral("PRÓPRIO"));
+        QCOMPARE(campo("UsuarioHost"), QStringLiteral("ravelo"));
+        QCOMPARE(campo("MaquinaRespBackup"), QStringLiteral("VM"));
+        QCOMPARE(campo("FrequenciaBackup"), QStringLiteral("SEGUNDA"));
+
+        w->fecha();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        relogiobackup::define([] { return QDateTime(kSegunda, QTime(9, 0)); });
+        QTimer Timer1;
+        Timer1.start(60000);
+        lembretebackup::Timer1Timer(Timer1, QStringLiteral("vm"));
+        QCOMPARE(c.roteiro.textos(QStringLiteral("mensagem")).size(), 1);
+    }
+
+    // Back up, change, restore from the window: the chosen copy comes back,
+    // the database is open again and the result is told; a cancelled
+    // question and a damaged copy change nothing.
+    void restauraCopia() {
+        Cenario c;
+        c.instalaFerramenta();
+        TConfigBackupForm1* w = c.abre();
+        QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+        QCOMPARE(c.roteiro.textos(QStringLiteral("mensagem")),
+                 QStringList{QStringLiteral("Não há cópia local para restaurar. As cópias feitas "
+                                            "por \"Fazer Backup\" aparecem nesta lista.")});
+        c.roteiro.limpa();
+
+        guarda({{"SalvarHost", QStringLiteral("NENHUM")},
+                {"FrequenciaBackup", QStringLiteral("SEXTA")}});
+        insereCliente(QStringLiteral("DA PRIMEIRA"));
+        QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+        QTest::qWait(1100); // a new second, a new copy name
+        insereCliente(QStringLiteral("DA SEGUNDA"));
+        QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+        QCOMPARE(c.roteiro.textos(QStringLiteral("mensagem")).size(), 2);
+        c.roteiro.limpa();
+        insereCliente(QStringLiteral("DEPOIS"));
+        guarda({{"FrequenciaBackup", QStringLiteral("TODO DIA")}});
+        QCOMPARE(w->ComboBox4->count(), 2);
+        const QStringList nomes = copias();
+        QCOMPARE(w->ComboBox4->currentData().toString(), nomes.first());
+
+        // The older copy, chosen by keys; the question cancelled.
+        QVERIFY(QTest::qWaitForWindowActive(&c.area));
+        w->ComboBox4->setFocus();
+        QTest::keyClick(w->ComboBox4, Qt::Key_Down);
+        QCOMPARE(w->ComboBox4->currentData().toString(), nomes.last());
+        const QString quando = w->ComboBox4->currentText();
+        c.roteiro.responde({false});
+        altMais(Qt::Key_R);
+        QCOMPARE(c.roteiro.textos(QStringLiteral("confirma")).size(), 1);
+        QVERIFY(c.roteiro.ultimo().startsWith(QStringLiteral("Restaurar a cópia de ") + quando));
+        QCOMPARE(clientes().size(), 3);
+        c.roteiro.limpa();
+
+        QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+        QCOMPARE(c.roteiro.textos(QStringLiteral("erro")), QStringList());
+        QCOMPARE(c.roteiro.textos(QStringLiteral("mensagem")).size(), 1);
+        QVERIFY2(c.roteiro.ultimo().startsWith(QStringLiteral("Cópia de ") + quando +
+                                               QStringLiteral(" restaurada com sucesso")),
+                 qPrintable(c.roteiro.ultimo()));
+        QCOMPARE(clientes(), QStringList{QStringLiteral("DA PRIMEIRA")});
+        QCOMPARE(
+            QDir(c.amb.pastaBanco()).entryList({QStringLiteral("Ravelo-anterior-*.sqlite")}).size(),
+            1);
+        // The database is open again; the boxes show the restored settings.
+        QCOMPARE(w->ComboBox3->currentText(), QStringLiteral("SEXTA"));
+        QCOMPARE(campo("FrequenciaBackup"), QStringLiteral("SEXTA"));
+        QCOMPARE(ConfigBackupForm1, w);
+        c.roteiro.limpa();
+
+        // A damaged copy: refused, the data as it was.
+        const QString danificada =
+            caminhos::backup() + QStringLiteral("/Ravelo-2030-01-01-000000.sqlite.zst");
+        QFile f(danificada);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("nao e uma copia");
+        f.close();
+        w->fecha();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w = c.abre();
+        QCOMPARE(w->ComboBox4->currentData().toString(), QFileInfo(danificada).fileName());
+        QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+        QCOMPARE(c.roteiro.textos(QStringLiteral("erro")).size(), 1);
+        QVERIFY2(c.roteiro.ultimo().contains(QStringLiteral("NÃO foi restaurada; os dados "
+                                                            "continuam como estavam")),
+                 qPrintable(c.roteiro.ultimo()));
+        QCOMPARE(clientes(), QStringList{QStringLiteral("DA PRIMEIRA")});
+        insereCliente(QStringLiteral("AINDA GRAVA"));
+        QCOMPARE(clientes().size(), 2);
+    }
+
+    // The FTPS certificate file: typed or chosen, saved with the row, refused
+    // when it is not there; the next backup reaches the real FTPS server with it.
+    void certificados() {
+        Cenario c;
+        QVERIFY(c.ativa);
+        c.instalaFerramenta();
+        ServidorFtp servidor(QStringLiteral("ravelo"), QStringLiteral("segredo"), true);
+        guarda({{"SalvarHost", QStringLiteral("PRÓPRIO")},
+                {"UsuarioHost", QStringLiteral("ravelo")},
+                {"SenhaHost", senhaprotegida::protege(QStringLiteral("segredo"))},
+                {"Host", servidor.endereco()},
+                {"DiretorioHost", QStringLiteral("copias")},
+                {"FrequenciaBackup", QStringLiteral("SEXTA")}});
+        const auto escolha = TConfigBackupForm1::escolheCertificados;
+        const auto restauraEscolha =
+            qScopeGuard([escolha] { TConfigBackupForm1::escolheCertificados = escolha; });
+        TConfigBackupForm1* w = c.abre();
+        QCOMPARE(w->Edit5->text(), QString());
+
+        w->Edit5->setFocus();
+        QTest::keyClicks(w->Edit5, c.amb.pasta() + QStringLiteral("/nao-existe.pem"));
+        w->ComboBox3->setFocus();
+        w->ComboBox3->lineEdit()->selectAll();
+        QTest::keyClicks(w->ComboBox3, QStringLiteral("quarta"));
+        altMais(Qt::Key_G);
+        QCOMPARE(c.roteiro.textos(QStringLiteral("erro")).size(), 1);
+        QVERIFY(c.roteiro.ultimo().contains(QStringLiteral("nao-existe.pem\" não existe")));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->Edit5));
+        QCOMPARE(campo("FrequenciaBackup"), QStringLiteral("SEXTA"));
+        QVERIFY(!configuracao::abre()->contains(QStringLiteral("Backup/CertificadosCA")));
+        c.roteiro.limpa();
+
+        // The chooser fills the box; cancelled, it leaves the box alone.
+        QString oferecido;
+        TConfigBackupForm1::escolheCertificados = [&](QWidget*, const QString& atual) {
+            oferecido = atual;
+            return servidor.certificado();
+        };
+        QTest::mouseClick(w->SpeedButton6, Qt::LeftButton);
+        QCOMPARE(oferecido, c.amb.pasta() + QStringLiteral("/nao-existe.pem"));
+        QCOMPARE(w->Edit5->text(), servidor.certificado());
+        TConfigBackupForm1::escolheCertificados = [](QWidget*, const QString&) {
+            return QString();
+        };
+        QTest::mouseClick(w->SpeedButton6, Qt::LeftButton);
+        QCOMPARE(w->Edit5->text(), servidor.certificado());
+        altMais(Qt::Key_G);
+        QCOMPARE(c.roteiro.caixas.size(), 0);
+        QCOMPARE(campo("FrequenciaBackup"), QStringLiteral("QUARTA"));
+        QCOMPARE(configuracao::abre()->value(QStringLiteral("Backup/CertificadosCA")).toString(),
+                 servidor.certificado());
+
+        QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+        QCOMPARE(c.roteiro.textos(QStringLiteral("erro")), QStringList());
+        QCOMPARE(copias().size(), 1);
+        QVERIFY(QFile::exists(servidor.pasta() + QStringLiteral("/copias/") + copias().first()));
+
+        // Shown again from the settings; emptied, the system's roots are used.
+        w->fecha();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w = c.abre();
+        QCOMPARE(w->Edit5->text(), servidor.certificado());
+        w->Edit5->setFocus();
+        w->Edit5->selectAll();
+        QTest::keyClick(w->Edit5, Qt::Key_Delete);
+        altMais(Qt::Key_G);
+        QCOMPARE(configuracao::abre()->value(QStringLiteral("Backup/CertificadosCA")).toString(),
+                 QString());
     }
 
     // Tree position 4 opens the window, and brings it to the front when open.

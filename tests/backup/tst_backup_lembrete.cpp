@@ -101,10 +101,19 @@ private slots:
         QTest::newRow("outra maquina") << "ESCRITORIO"
                                        << "TODO DIA"
                                        << "08:30" << QDate() << seg18 << "caixa" << false;
+        // Stored in lower case by an older version: still this machine, still Monday.
         QTest::newRow("maquina guardada em minusculas")
             << "caixa"
             << "TODO DIA"
-            << "08:30" << QDate() << seg18 << "caixa" << false;
+            << "08:30" << QDate() << seg18 << "caixa" << true;
+        QTest::newRow("outra maquina em minusculas")
+            << "escritorio"
+            << "TODO DIA"
+            << "08:30" << QDate() << seg18 << "CAIXA" << false;
+        QTest::newRow("frequencia guardada em minusculas")
+            << ""
+            << "segunda"
+            << "08:30" << QDate() << seg18 << "pc" << true;
         QTest::newRow("hora vazia a meia-noite")
             << ""
             << "TODO DIA"
