@@ -44,7 +44,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include <memory>
+#include <functional>
 
 TOrcamentosForm1* OrcamentosForm1 = nullptr;
 
@@ -642,16 +642,32 @@ void TOrcamentosForm1::colaNumero(QLineEdit* caixa, bool selecao) {
 }
 
 void TOrcamentosForm1::menuCaixaNumerica(QLineEdit* caixa, const QPoint& ponto) {
-    // The box's own menu, with "Colar" reading the number the way Ctrl+V does.
-    std::unique_ptr<QMenu> menu(caixa->createStandardContextMenu());
-    for (QAction* a : menu->actions()) {
-        if (a->objectName() != QLatin1String("edit-paste"))
-            continue;
-        disconnect(a, &QAction::triggered, nullptr, nullptr);
-        connect(a, &QAction::triggered, this,
-                [this, caixa] { protegido([&] { colaNumero(caixa); }); });
-    }
-    menu->exec(caixa->mapToGlobal(ponto));
+    // The box's editing menu, with "Colar" reading the number the way Ctrl+V
+    // does (the toolkit's own menu would paste the text as it is).
+    QMenu menu(caixa);
+    menu.setObjectName(QStringLiteral("MenuCaixaNumerica"));
+    const bool selecao = caixa->hasSelectedText();
+    const auto item = [&](const QString& texto, const QKeySequence& atalho, bool ativo,
+                          const std::function<void()>& acao) {
+        QAction* a = menu.addAction(texto);
+        a->setShortcut(atalho);
+        a->setEnabled(ativo);
+        connect(a, &QAction::triggered, caixa, [acao] { protegido(acao); });
+    };
+    item(QStringLiteral("&Desfazer"), QKeySequence::Undo, caixa->isUndoAvailable(),
+         [caixa] { caixa->undo(); });
+    item(QStringLiteral("&Refazer"), QKeySequence::Redo, caixa->isRedoAvailable(),
+         [caixa] { caixa->redo(); });
+    menu.addSeparator();
+    item(QStringLiteral("Recor&tar"), QKeySequence::Cut, selecao, [caixa] { caixa->cut(); });
+    item(QStringLiteral("&Copiar"), QKeySequence::Copy, selecao, [caixa] { caixa->copy(); });
+    item(QStringLiteral("Co&lar"), QKeySequence::Paste,
+         !QGuiApplication::clipboard()->text().isEmpty(), [this, caixa] { colaNumero(caixa); });
+    item(QStringLiteral("E&xcluir"), QKeySequence(), selecao, [caixa] { caixa->del(); });
+    menu.addSeparator();
+    item(QStringLiteral("Selecionar &tudo"), QKeySequence::SelectAll, !caixa->text().isEmpty(),
+         [caixa] { caixa->selectAll(); });
+    menu.exec(caixa->mapToGlobal(ponto));
 }
 
 void TOrcamentosForm1::DBGrid1Escolhe() {
@@ -660,6 +676,9 @@ void TOrcamentosForm1::DBGrid1Escolhe() {
 }
 
 void TOrcamentosForm1::atualizaSoma() {
+    // Closing lets go of the tables; the sum has no one to show it to.
+    if (encerrada())
+        return;
     m_soma = somaDosItens(tabelasTrabalho());
     LabelSoma->setText(QStringLiteral("Soma dos itens: %1").arg(formataValor(m_soma)));
 }

@@ -15,9 +15,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -264,6 +266,36 @@ private slots:
             QCOMPARE(c.roteiro.textos(), mensagens);
             QCOMPARE(QApplication::focusWidget(), e);
         }
+    }
+
+    // The box's menu (right click) pastes the way Ctrl+V does.
+    void colarPeloMenu() {
+        CenarioOrcamentos c;
+        CenarioOrcamentos::cliente(QStringLiteral("JOSE DA SILVA"));
+        TOrcamentosForm1* f = c.escolhe(QStringLiteral("jo"));
+        QApplication::clipboard()->setText(QStringLiteral("R$ 1.234,56"));
+        f->Edit2->setFocus();
+        QStringList itens;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions()) {
+                itens << a->text();
+                if (a->text() == QLatin1String("Co&lar")) {
+                    menu->close();
+                    a->trigger();
+                }
+            }
+            menu->close();
+        });
+        // A right click through the window, as the desktop delivers it.
+        QWidget* janela = f->window();
+        QTest::mouseClick(janela->windowHandle(), Qt::RightButton, {},
+                          f->Edit2->mapTo(janela, f->Edit2->rect().center()));
+        QTRY_COMPARE(f->Edit2->text(), QStringLiteral("1234,56"));
+        QVERIFY(itens.contains(QStringLiteral("Selecionar &tudo")));
+        QVERIFY(c.roteiro.caixas.isEmpty());
     }
 
     // A Total that is no number is told, naming the box, when the box is
