@@ -3,10 +3,12 @@
 #include <QLocale>
 
 namespace {
-QLocale local() {
-    QLocale l;
+QLocale semMilhar(QLocale l) {
     l.setNumberOptions(QLocale::OmitGroupSeparator);
     return l;
+}
+QLocale local() {
+    return semMilhar(QLocale());
 }
 } // namespace
 
@@ -15,5 +17,9 @@ QString formataValor(double valor) {
 }
 
 QString formataQuantidade(double quantidade) {
-    return local().toString(quantidade, 'f', QLocale::FloatingPointShortest);
+    return formataQuantidade(quantidade, QLocale());
+}
+
+QString formataQuantidade(double quantidade, const QLocale& localidade) {
+    return semMilhar(localidade).toString(quantidade, 'f', QLocale::FloatingPointShortest);
 }
