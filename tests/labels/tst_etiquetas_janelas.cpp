@@ -14,14 +14,14 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QPrintDialog>
-#include <QToolButton>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -333,12 +333,15 @@ private slots:
                 return;
             vigiaPreview.stop();
             QToolButton* botao = nullptr;
+            // The toolbar's print button, by its caption (Qt's pt_BR texts).
             for (QToolButton* b : d->findChildren<QToolButton*>())
                 if (b->defaultAction() &&
-                    b->defaultAction()->objectName() == QLatin1String("printAction"))
+                    (b->defaultAction()->text() == QStringLiteral("Imprimir") ||
+                     b->defaultAction()->text() == QStringLiteral("Print")))
                     botao = b;
             if (!botao) {
                 problema = QStringLiteral("pré-visualização sem o botão de imprimir");
+
                 d->close();
                 return;
             }

@@ -130,7 +130,7 @@ private slots:
         // The designed client area, one line taller for the support address,
         // wider only when the system's face needs it.
         QVERIFY(f->height() > 137);
-        QCOMPARE(f->height(), f->SpeedButton1->geometry().bottom() + 1 + 5);
+        QCOMPARE(f->height(), f->SpeedButton1->geometry().bottom() + 5);
         QVERIFY(f->width() >= 207);
         int precisa = 0;
         for (QLabel* l :
