@@ -1,5 +1,8 @@
 // Times the report generator end to end (process start to exit) on quotes of
-// 10 and 1,000 items, both PDFs:  bench_orcamentoravelo [repeticoes=15] [pasta]
+// 10 and 1,000 items, both PDFs, then on services descriptions of one unbroken
+// word of 100 kB, 300 kB and 1 MB (once each: the time the line breaking takes
+// on text without blanks):
+//   bench_orcamentoravelo [repeticoes=15] [pasta] [kB máximo da palavra=1000]
 // With a folder, the PDFs of both quotes are copied there (for pictures).
 #include "data/ArquivoIni.h"
 #include "data/Caminhos.h"
@@ -27,7 +30,7 @@ const char* const kExemplos[4] = {"INSTALAÇÃO DE PAINEL RIPADO EM FREIJÓ NA S
                                   "CHAPA MDF 18MM BRANCO TX", "TINTA ACRÍLICA FOSCA GELO 18L",
                                   "FRETE E IÇAMENTO PELA SACADA"};
 
-void descreve(int numero, int itens) {
+void descreve(int numero, int itens, const QString& servicos = QString()) {
     ArquivoIni i;
     i.grava("Registro", "TipoVenda", "OS");
     i.grava("Registro", "NomeRelatorio", "ORÇAMENTO");
@@ -83,12 +86,14 @@ void descreve(int numero, int itens) {
     t.open();
     t.append();
     t.fieldByName("Servico").setString(
-        "PROJETO E EXECUÇÃO DE MÓVEIS PLANEJADOS PARA SALA E COZINHA, CONFORME MEDIÇÃO "
-        "REALIZADA NO LOCAL.\n\nCOZINHA: ARMÁRIOS SUPERIORES E INFERIORES EM MDF BRANCO TX, "
-        "PORTAS COM PUXADOR CAVA, GAVETEIRO COM CORREDIÇA TELESCÓPICA E AMORTECEDOR.\n"
-        "SALA: PAINEL RIPADO EM FREIJÓ COM RACK SUSPENSO E ILUMINAÇÃO EM LED.\n\n"
-        "PRAZO DE ENTREGA: 30 DIAS ÚTEIS APÓS A APROVAÇÃO.\nGARANTIA DE 5 ANOS CONTRA "
-        "DEFEITOS DE FABRICAÇÃO.");
+        !servicos.isEmpty()
+            ? servicos
+            : "PROJETO E EXECUÇÃO DE MÓVEIS PLANEJADOS PARA SALA E COZINHA, CONFORME MEDIÇÃO "
+              "REALIZADA NO LOCAL.\n\nCOZINHA: ARMÁRIOS SUPERIORES E INFERIORES EM MDF BRANCO TX, "
+              "PORTAS COM PUXADOR CAVA, GAVETEIRO COM CORREDIÇA TELESCÓPICA E AMORTECEDOR.\n"
+              "SALA: PAINEL RIPADO EM FREIJÓ COM RACK SUSPENSO E ILUMINAÇÃO EM LED.\n\n"
+              "PRAZO DE ENTREGA: 30 DIAS ÚTEIS APÓS A APROVAÇÃO.\nGARANTIA DE 5 ANOS CONTRA "
+              "DEFEITOS DE FABRICAÇÃO.");
     t.post();
     t.close();
     db::Connection::closeFreeTable(caminhos::servicosTmp());
@@ -112,33 +117,43 @@ int main(int argc, char** argv) {
     for (const QString& p : caminhos::pastasRaiz())
         QDir().mkpath(p);
 
+    // One measured run of the generator: wall and CPU milliseconds.
+    auto executa = [&](double& parede, double& processador) {
+        rusage antes{};
+        getrusage(RUSAGE_CHILDREN, &antes);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("RAVELO_CONFIG", config);
+        p.setProcessEnvironment(env);
+        QElapsedTimer t;
+        t.start();
+        p.start(RAVELO_GERADOR, {});
+        p.waitForFinished(-1);
+        parede = t.nsecsElapsed() / 1e6;
+        rusage depois{};
+        getrusage(RUSAGE_CHILDREN, &depois);
+        auto total = [](const rusage& u) {
+            return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+                   (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+        };
+        processador = total(depois) - total(antes);
+        if (p.exitCode() != 0) {
+            out << "falhou: " << p.readAllStandardError() << "\n";
+            return false;
+        }
+        return true;
+    };
+
     for (int itens : {10, 1000}) {
         const int numero = itens == 10 ? 1017 : 1018;
         descreve(numero, itens);
         QVector<double> ms, cpu;
         for (int r = 0; r < repeticoes; ++r) {
-            rusage antes{};
-            getrusage(RUSAGE_CHILDREN, &antes);
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("RAVELO_CONFIG", config);
-            p.setProcessEnvironment(env);
-            QElapsedTimer t;
-            t.start();
-            p.start(RAVELO_GERADOR, {});
-            p.waitForFinished(-1);
-            ms << t.nsecsElapsed() / 1e6;
-            rusage depois{};
-            getrusage(RUSAGE_CHILDREN, &depois);
-            auto total = [](const rusage& u) {
-                return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
-                       (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-            };
-            cpu << total(depois) - total(antes);
-            if (p.exitCode() != 0) {
-                out << "falhou: " << p.readAllStandardError() << "\n";
+            double parede = 0, processador = 0;
+            if (!executa(parede, processador))
                 return 1;
-            }
+            ms << parede;
+            cpu << processador;
         }
         std::sort(ms.begin(), ms.end());
         std::sort(cpu.begin(), cpu.end());
@@ -151,6 +166,7 @@ int main(int argc, char** argv) {
                    .arg(ms.last(), 0, 'f', 1)
                    .arg(cpu[cpu.size() / 2], 0, 'f', 1)
                    .arg(ms.size());
+        out.flush();
         if (!copia.isEmpty()) {
             QDir().mkpath(copia);
             for (const QString& pdf :
@@ -160,6 +176,26 @@ int main(int argc, char** argv) {
                 QFile::copy(pdf, destino);
             }
         }
+    }
+
+    // A description without a single blank (pasted data, a line of dashes).
+    const int maximoKb = argc > 3 ? std::max(1, atoi(argv[3])) : 1000;
+    for (int kb : {100, 300, 1000}) {
+        if (kb > maximoKb)
+            break;
+        QString palavra;
+        palavra.reserve(kb * 1000);
+        for (int i = 0; i < kb * 1000; ++i)
+            palavra += QChar(u'A' + i % 26);
+        descreve(1019, 0, palavra);
+        double parede = 0, processador = 0;
+        if (!executa(parede, processador))
+            return 1;
+        out << QStringLiteral("gerador, descrição de uma palavra de %1 kB: %2 ms, CPU %3 ms\n")
+                   .arg(kb)
+                   .arg(parede, 0, 'f', 1)
+                   .arg(processador, 0, 'f', 1);
+        out.flush();
     }
     return 0;
 }

@@ -2,11 +2,9 @@
 
 #include "Erro.h"
 #include "data/ArquivoIni.h"
+#include "data/GravacaoAtomica.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace trabalhobackup {
 
@@ -24,14 +22,8 @@ ArquivoIni leSeExistir(const QString& arquivo) {
 // Atomic like every whole-file write, and owner-only from the first byte:
 // the temporary file gets its mode before anything is written to it.
 void salvaPrivado(const ArquivoIni& ini, const QString& arquivo) {
-    const QByteArray dados = ini.conteudo(ArquivoIni::Codificacao::Utf8);
-    QDir().mkpath(QFileInfo(arquivo).absolutePath());
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly) ||
-        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        f.write(dados) != dados.size() || !f.commit())
-        throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                       .arg(arquivo, f.errorString()));
+    gravaArquivoAtomico(arquivo, ini.conteudo(ArquivoIni::Codificacao::Utf8),
+                        PermissoesArquivo::SoDono);
 }
 
 } // namespace

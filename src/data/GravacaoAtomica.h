@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
-// Writes a whole file through a temporary file that replaces the target only
-// once complete, so a crash never leaves half a file. Throws Erro on failure.
-void gravaArquivoAtomico(const QString& caminho, const QByteArray& dados);
+// The checked whole-file writing lives with the platform, whose label reports
+// write files too; this name stays for the layers above.
+#include "platform/GravacaoAtomica.h"

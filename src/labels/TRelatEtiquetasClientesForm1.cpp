@@ -19,21 +19,30 @@ TRelatEtiquetasClientesForm1::TRelatEtiquetasClientesForm1(QWidget* parent) : QW
     QuickRep1->adicionaTexto(relatorio::TextoBanda::doCampo(
         QStringLiteral("QRDBText1"), {kTopoLinha[0], kEsquerda, kLarguraLinha},
         QStringLiteral("Nome")));
-    QuickRep1->adicionaTexto(relatorio::TextoBanda::doCampo(
-        QStringLiteral("QRDBText2"), {kTopoLinha[1], kEsquerda, kLarguraLinha},
-        QStringLiteral("Endereco")));
-    QuickRep1->adicionaTexto(relatorio::TextoBanda::doCampo(
-        QStringLiteral("QRDBText3"), {kTopoLinha[2], kEsquerda, kLarguraLinha},
-        QStringLiteral("Bairro")));
-    QuickRep1->adicionaTexto(relatorio::TextoBanda::doCampo(
-        QStringLiteral("QRDBText4"), {kTopoLinha[3], kEsquerda, kLarguraCidade},
-        QStringLiteral("Cidade")));
-    QuickRep1->adicionaTexto(relatorio::TextoBanda::doCampo(
-        QStringLiteral("QRDBText5"), {kTopoLinha[3], kEsquerdaEstado, kLarguraEstado},
-        QStringLiteral("Estado")));
+    // The address lines are set for each label: the client row's own columns,
+    // or its first stored address when those are empty (EnderecosEtiquetas).
+    QuickRep1->adicionaTexto(relatorio::TextoBanda::rotulo(
+        QStringLiteral("QRDBText2"), {kTopoLinha[1], kEsquerda, kLarguraLinha}));
+    QuickRep1->adicionaTexto(relatorio::TextoBanda::rotulo(
+        QStringLiteral("QRDBText3"), {kTopoLinha[2], kEsquerda, kLarguraLinha}));
+    QuickRep1->adicionaTexto(relatorio::TextoBanda::rotulo(
+        QStringLiteral("QRDBText4"), {kTopoLinha[3], kEsquerda, kLarguraCidade}));
+    QuickRep1->adicionaTexto(relatorio::TextoBanda::rotulo(
+        QStringLiteral("QRDBText5"), {kTopoLinha[3], kEsquerdaEstado, kLarguraEstado}));
     QuickRep1->adicionaTexto(relatorio::TextoBanda::rotulo(
         QStringLiteral("QRLabel1"), {kTopoLinha[4], kEsquerda, 0}, QStringLiteral("CEP")));
-    QuickRep1->adicionaTexto(relatorio::TextoBanda::doCampo(QStringLiteral("QRDBText6"),
-                                                            {kTopoLinha[4], kEsquerdaCepCliente, 0},
-                                                            QStringLiteral("Cep")));
+    QuickRep1->adicionaTexto(relatorio::TextoBanda::rotulo(
+        QStringLiteral("QRDBText6"), {kTopoLinha[4], kEsquerdaCepCliente, 0}));
+
+    QuickRep1->BeforePrint = [this] { m_enderecos.esquece(); };
+    QuickRep1->AntesDaEtiqueta = [this] { QRSubDetail1BeforePrint(); };
+}
+
+void TRelatEtiquetasClientesForm1::QRSubDetail1BeforePrint() {
+    const EnderecoEtiqueta e = m_enderecos.para(MD->Query1);
+    QuickRep1->defineTexto(QStringLiteral("QRDBText2"), e.endereco);
+    QuickRep1->defineTexto(QStringLiteral("QRDBText3"), e.bairro);
+    QuickRep1->defineTexto(QStringLiteral("QRDBText4"), e.cidade);
+    QuickRep1->defineTexto(QStringLiteral("QRDBText5"), e.estado);
+    QuickRep1->defineTexto(QStringLiteral("QRDBText6"), e.cep);
 }

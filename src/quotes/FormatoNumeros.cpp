@@ -6,10 +6,13 @@
 #include <cmath>
 
 namespace {
-QLocale local() {
-    QLocale l;
+QLocale semMilhar(QLocale l) {
     l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
     return l;
+}
+
+QLocale local() {
+    return semMilhar(QLocale());
 }
 
 bool soDigitos(const QString& s) {
@@ -42,7 +45,11 @@ QString formataValor(double valor) {
 }
 
 QString formataQuantidade(double quantidade) {
-    return local().toString(quantidade, 'f', QLocale::FloatingPointShortest);
+    return formataQuantidade(quantidade, QLocale());
+}
+
+QString formataQuantidade(double quantidade, const QLocale& localidade) {
+    return semMilhar(localidade).toString(quantidade, 'f', QLocale::FloatingPointShortest);
 }
 
 std::optional<QString> numeroColado(const QString& texto) {

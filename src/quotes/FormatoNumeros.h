@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class QLocale;
+
 // Numbers as the quotes show them, hand them on and read them, with the
 // system's decimal separator and no thousands separator.
 
@@ -11,8 +13,12 @@
 QString formataValor(double valor);
 
 // Quantities: the shortest decimal text that reads back as the same number
-// (2 gives "2", 2.5 gives "2,5"), never in exponent form.
+// (2 gives "2", 2.5 gives "2,5"), never in exponent form (100000 gives "100000").
 QString formataQuantidade(double quantidade);
+
+// The same rules with a locale of the caller's (the report generator prints in
+// pt_BR whatever the system's locale).
+QString formataQuantidade(double quantidade, const QLocale& localidade);
 
 // A number pasted into a quantity or value box, as a spreadsheet or an
 // e-mail writes it, turned into the form the box holds: digits and at most

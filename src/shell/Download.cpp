@@ -1,9 +1,9 @@
 #include "shell/Download.h"
 
+#include "Erro.h"
+#include "data/GravacaoAtomica.h"
+
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <curl/curl.h>
@@ -31,7 +31,7 @@ private:
     struct Transferencia {
         TrabalhadorDownload* eu = nullptr;
         CURL* curl = nullptr;
-        QSaveFile* arquivo = nullptr;
+        ArquivoAtomico* arquivo = nullptr;
         qint64 gravados = 0;
         QString falhaGravacao;
         QDeadlineTimer silencio; // ends when no data has arrived for the limit
@@ -64,8 +64,8 @@ size_t TrabalhadorDownload::recebe(char* dados, size_t, size_t n, void* p) {
     curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
     if (respostaDeErro(status))
         return n; // an error page is not the file
-    if (t->arquivo->write(dados, qint64(n)) != qint64(n)) {
-        t->falhaGravacao = t->arquivo->errorString();
+    if (!t->arquivo->escreve(dados, qint64(n))) {
+        t->falhaGravacao = t->arquivo->erro();
         return CURL_WRITEFUNC_ERROR;
     }
     t->gravados += qint64(n);
@@ -111,11 +111,13 @@ void TrabalhadorDownload::baixa(const QUrl& origem, const QString& destino, int 
         falha(QStringLiteral("Endereço de download inválido: %1").arg(origem.toString()));
         return;
     }
-    QDir().mkpath(QFileInfo(destino).absolutePath());
-    QSaveFile arquivo(destino);
-    if (!arquivo.open(QIODevice::WriteOnly)) {
-        falha(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                  .arg(destino, arquivo.errorString()));
+    // Written through the checked helper: the old file stays unless the new
+    // one is whole and on the disk.
+    ArquivoAtomico arquivo(destino);
+    try {
+        arquivo.abre();
+    } catch (const Erro& e) {
+        falha(e.mensagem());
         return;
     }
 
@@ -163,8 +165,7 @@ void TrabalhadorDownload::baixa(const QUrl& origem, const QString& destino, int 
     else if (m_cancelado)
         msg = QStringLiteral("Download de %1 cancelado.").arg(endereco);
     else if (!t.falhaGravacao.isEmpty())
-        msg = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                  .arg(destino, t.falhaGravacao);
+        msg = t.falhaGravacao;
     else if (codigo == CURLE_PARTIAL_FILE)
         msg = QStringLiteral("A conexão com %1 terminou antes do fim do arquivo (%2): o "
                              "arquivo anterior foi mantido.")
@@ -184,11 +185,15 @@ void TrabalhadorDownload::baixa(const QUrl& origem, const QString& destino, int 
                   .arg(endereco)
                   .arg(t.gravados)
                   .arg(declarado);
-    else if (!arquivo.commit())
-        msg = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                  .arg(destino, arquivo.errorString());
+    else {
+        try {
+            arquivo.confirma();
+        } catch (const Erro& e) {
+            msg = e.mensagem();
+        }
+    }
     if (!msg.isEmpty()) {
-        arquivo.cancelWriting(); // the temporary file goes, the old target stays
+        arquivo.descarta(); // the temporary file goes, the old target stays
         falha(msg);
         return;
     }

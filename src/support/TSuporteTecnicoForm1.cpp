@@ -1,10 +1,14 @@
 #include "support/TSuporteTecnicoForm1.h"
 
 #include "data/Configuracao.h"
+#include "shell/BaixaEEspera.h"
 #include "shell/Complementos.h"
+#include "shell/ConexaoInternet.h"
+#include "shell/Download.h"
 #include "shell/TMensagemEsperaForm1.h"
 #include "support/ModuloSuporte.h"
 #include "ui/Aplicacao.h"
+#include "ui/Dialogos.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -12,9 +16,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMutex>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QUrl>
+#include <memory>
 
 TSuporteTecnicoForm1* SuporteTecnicoForm1 = nullptr;
 
@@ -52,6 +58,33 @@ QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto, const QColo
     return l;
 }
 
+const QString kConexaoRemota = QStringLiteral("Conexão Remota");
+
+// Fetches the installer and returns what the download reported, empty when it
+// reported nothing. The report arrives on the download's thread; it is read
+// once the transfer has wholly ended (the end notice comes after it).
+QString baixaInstalador() {
+    struct Relato {
+        QMutex trava;
+        QString texto;
+    };
+    auto relato = std::make_shared<Relato>();
+    ComponenteDownload& download = componenteDownload();
+    const QMetaObject::Connection escuta = QObject::connect(
+        &download, &ComponenteDownload::falhou, &download,
+        [relato](const QString& texto) {
+            QMutexLocker l(&relato->trava);
+            relato->texto = texto;
+        },
+        Qt::DirectConnection);
+    BaixaComplemento(Complemento::TeamViewer);
+    while (download.ocupado())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QObject::disconnect(escuta);
+    QMutexLocker l(&relato->trava);
+    return relato->texto;
+}
+
 } // namespace
 
 TSuporteTecnicoForm1::TSuporteTecnicoForm1(QWidget* parent) : JanelaModulo(parent) {
@@ -79,6 +112,11 @@ TSuporteTecnicoForm1::TSuporteTecnicoForm1(QWidget* parent) : JanelaModulo(paren
     Label5 = rotulo(this, "Label5", QStringLiteral("Clique aqui para enviar um e-mail"), {}, true);
     Label5->setCursor(Qt::PointingHandCursor);
     Label5->installEventFilter(this);
+    // The address itself, to be copied when no mail program opens.
+    EnderecoEmail = rotulo(this, "EnderecoEmail", configuracao::emailSuporte(), {}, false);
+    EnderecoEmail->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::TextSelectableByKeyboard);
+    EnderecoEmail->setCursor(Qt::IBeamCursor);
 
     SpeedButton1 = new QPushButton(QStringLiteral("Conexão Remota"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -90,11 +128,11 @@ TSuporteTecnicoForm1::TSuporteTecnicoForm1(QWidget* parent) : JanelaModulo(paren
     SpeedButton1->setFont(negrito);
 
     int largura = kLargura;
-    for (QLabel* l : {Label1, Label2, Label3, Label4, Label5})
+    for (QLabel* l : {Label1, Label2, Label3, Label4, Label5, EnderecoEmail})
         largura = qMax(largura, l->fontMetrics().horizontalAdvance(l->text()) + 16);
     const int linha = qMax(18, Label1->fontMetrics().height() + 2);
     int topo = 9;
-    for (QLabel* l : {Label1, Label2, Label3, Label4, Label5}) {
+    for (QLabel* l : {Label1, Label2, Label3, Label4, Label5, EnderecoEmail}) {
         l->setGeometry(4, topo, largura - 8, linha);
         topo += linha;
     }
@@ -145,9 +183,15 @@ bool TSuporteTecnicoForm1::eventFilter(QObject* objeto, QEvent* event) {
 }
 
 void TSuporteTecnicoForm1::Label5Click() {
-    // The user's mail program opens a new message; whether one is registered
-    // is not looked at.
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + configuracao::emailSuporte()));
+    // The user's mail program opens a new message. Where none can be opened
+    // the user is told, with the address to write to by other means.
+    const QString endereco = configuracao::emailSuporte();
+    if (!QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + endereco)))
+        dialogos::mensagem(
+            QStringLiteral("Não foi possível abrir o programa de e-mail deste computador.\n\n"
+                           "Escreva para o suporte no endereço %1 (ele pode ser copiado da "
+                           "janela \"Suporte Técnico\").")
+                .arg(endereco));
 }
 
 void TSuporteTecnicoForm1::SpeedButton1Click() {
@@ -155,13 +199,58 @@ void TSuporteTecnicoForm1::SpeedButton1Click() {
     // wait window.
     if (g_buscando)
         return;
-    if (!QFileInfo::exists(arquivoComplemento(Complemento::TeamViewer))) {
-        g_buscando = true;
-        const auto fim = qScopeGuard([] { g_buscando = false; });
-        MensagemEspera espera;
-        BaixaComplemento(Complemento::TeamViewer);
+    const QString arquivo = arquivoComplemento(Complemento::TeamViewer);
+    const QString chave = QStringLiteral("Digest/") + nomeComplemento(Complemento::TeamViewer);
+    const QString esperado = configuracao::digestPrograma(nomeComplemento(Complemento::TeamViewer));
+    // Downloaded code never runs unchecked: without the expected digest nothing
+    // could start, so nothing is fetched either.
+    if (esperado.isEmpty()) {
+        dialogos::mensagem(
+            QStringLiteral("A %1 não pode ser iniciada: o código de verificação do instalador "
+                           "não está configurado, e um programa baixado só é executado depois "
+                           "de conferido.\n\nPeça ao suporte o código SHA-256 do instalador e "
+                           "grave-o na chave %2 do arquivo de configurações %3.")
+                .arg(kConexaoRemota, chave, configuracao::arquivo()));
+        return;
+    }
+    if (!QFileInfo::exists(arquivo)) {
+        QString relato;
+        {
+            g_buscando = true;
+            const auto fim = qScopeGuard([] { g_buscando = false; });
+            MensagemEspera espera;
+            relato = baixaInstalador();
+        }
+        if (!QFileInfo::exists(arquivo)) {
+            const QString motivo =
+                InternetConectada()
+                    ? QStringLiteral("Não foi possível baixar o instalador da %1. Tente de novo "
+                                     "mais tarde.")
+                          .arg(kConexaoRemota)
+                    : QStringLiteral("Este computador está sem conexão com a Internet: não foi "
+                                     "possível baixar o instalador da %1. Verifique a conexão "
+                                     "e tente de novo.")
+                          .arg(kConexaoRemota);
+            dialogos::mensagem(relato.isEmpty() ? motivo
+                                                : motivo + QStringLiteral("\n\n") + relato);
+            return;
+        }
     }
     // Checked by its digest before the start; a file that fails is deleted so
     // the next press fetches it again.
-    ExecutaComplemento(Complemento::TeamViewer);
+    const QString obtido = digestSha256(arquivo);
+    if (obtido != esperado) {
+        ExecutaComplemento(Complemento::TeamViewer); // deletes it, starts nothing
+        dialogos::mensagem(
+            QStringLiteral("O instalador da %1 não confere com o código de verificação "
+                           "configurado e foi apagado sem ser executado (pode ter chegado "
+                           "incompleto ou alterado). O próximo clique o baixa de novo.\n\n"
+                           "SHA-256 esperado: %2\nSHA-256 do arquivo: %3")
+                .arg(kConexaoRemota, esperado,
+                     obtido.isEmpty() ? QStringLiteral("(ilegível)") : obtido));
+        return;
+    }
+    if (!ExecutaComplemento(Complemento::TeamViewer))
+        dialogos::mensagem(QStringLiteral("Não foi possível iniciar o instalador da %1 (%2).")
+                               .arg(kConexaoRemota, arquivo));
 }

@@ -21,6 +21,7 @@ public:
     QLabel* Label3;
     QLabel* Label4;
     QLabel* Label5;
+    QLabel* EnderecoEmail; // the support address, selectable
     QPushButton* SpeedButton1;
 
     void Label5Click();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 
@@ -22,6 +23,17 @@ public:
 
     bool ok() const { return m_ok; }
     QString pasta() const { return m_pasta; }
+    // Fills the file system to its last byte with the file "enchimento".
+    void enche() const {
+        QFile f(m_pasta + QStringLiteral("/enchimento"));
+        if (!m_ok || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray bloco(4096, 'x');
+        while (f.write(bloco) == bloco.size()) {
+        }
+        while (f.write("x", 1) == 1) {
+        }
+    }
     // Makes the whole file system read-only (what was written stays).
     bool somenteLeitura() { return m_ok && executa({"-o", "remount,ro", m_pasta}); }
 

@@ -1,5 +1,6 @@
 #include "CenarioEtiquetas.h"
 #include "LeituraPdf.h"
+#include "MontagemTmpfs.h"
 #include "Principal.h"
 
 #include "db/Query.h"
@@ -10,13 +11,17 @@
 #include "platform/relatorio/RelatorioEtiquetas.h"
 #include "ui/EditDados.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -258,6 +263,115 @@ private slots:
         QCOMPARE(lido.conta(QStringLiteral("CURITIBA")), 30);
         QCOMPARE(emitentesGravados(), QStringList{"ANTIGO/CURITIBA"});
         QCOMPARE(f->DBEdit1->text(), QStringLiteral("NOVO"));
+    }
+
+    // Printing from the preview to a PDF file, as the user does it: the
+    // preview's print button, the print dialog's "Print to File (PDF)", a
+    // file name, "Print". The file holds the labels; on a full disk the user
+    // is told and no file is left (Qt's printer wrote an empty one silently).
+    void imprimirEmArquivo_data() {
+        QTest::addColumn<bool>("cheio");
+        QTest::newRow("disco com espaço") << false;
+        QTest::newRow("disco cheio") << true;
+    }
+    void imprimirEmArquivo() {
+        QFETCH(bool, cheio);
+        CenarioEtiquetas c;
+        QTemporaryDir pasta;
+        MontagemTmpfs disco(pasta.filePath(QStringLiteral("disco")), QStringLiteral("64k"));
+        if (!disco.ok())
+            QSKIP("a small file system cannot be mounted here (needs root with mount rights)");
+        if (cheio)
+            disco.enche();
+        const QString pdf = disco.pasta() + QStringLiteral("/etiquetas.pdf");
+        gravaCliente(QStringLiteral("ANA"), QStringLiteral("F"));
+        gravaCliente(QStringLiteral("BETA"), QStringLiteral("J"));
+        TMenuImpEtiquetasForm1* m = abreMenu();
+        CenarioEtiquetas::restaura(m);
+
+        bool dialogoVisto = false;
+        QString problema;
+        // The print dialog, opened from the preview's toolbar.
+        QTimer vigiaDialogo;
+        vigiaDialogo.setInterval(20);
+        connect(&vigiaDialogo, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            vigiaDialogo.stop();
+            dialogoVisto = true;
+            auto* impressoras = d->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* nome = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+            auto* botoes = d->findChild<QDialogButtonBox*>();
+            if (!impressoras || !nome || !botoes) {
+                problema = QStringLiteral("diálogo de impressão sem as partes esperadas");
+                d->reject();
+                return;
+            }
+            impressoras->setFocus();
+            QTest::keyClick(impressoras, Qt::Key_End); // "Print to File (PDF)", the last
+            nome->setFocus();
+            nome->selectAll();
+            QTest::keyClicks(nome, pdf);
+            QPushButton* imprime = nullptr;
+            for (QAbstractButton* b : botoes->buttons())
+                if (botoes->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                    imprime = qobject_cast<QPushButton*>(b);
+            if (!imprime) {
+                problema = QStringLiteral("diálogo de impressão sem o botão de imprimir");
+                d->reject();
+                return;
+            }
+            QTest::mouseClick(imprime, Qt::LeftButton);
+        });
+        // The preview: its print button.
+        QTimer vigiaPreview;
+        vigiaPreview.setInterval(20);
+        connect(&vigiaPreview, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            vigiaPreview.stop();
+            QToolButton* botao = nullptr;
+            // The toolbar's print button, by its caption (Qt's pt_BR texts).
+            for (QToolButton* b : d->findChildren<QToolButton*>())
+                if (b->defaultAction() &&
+                    (b->defaultAction()->text() == QStringLiteral("Imprimir") ||
+                     b->defaultAction()->text() == QStringLiteral("Print")))
+                    botao = b;
+            if (!botao) {
+                problema = QStringLiteral("pré-visualização sem o botão de imprimir");
+
+                d->close();
+                return;
+            }
+            vigiaDialogo.start();
+            QTest::mouseClick(botao, Qt::LeftButton);
+            if (d->isVisible()) // printing accepts the preview; anything else leaves it open
+                d->close();
+        });
+        vigiaPreview.start();
+        QTest::mouseClick(m->RadioButton4, Qt::LeftButton);
+        QTest::mouseClick(m->SpeedButton1, Qt::LeftButton);
+        CenarioEtiquetas::apagaPendentes();
+        QVERIFY2(problema.isEmpty(), qPrintable(problema));
+        QVERIFY(dialogoVisto);
+        if (cheio) {
+            QVERIFY(!QFileInfo::exists(pdf));
+            QCOMPARE(c.roteiro.caixas.size(), 1);
+            const QString texto = c.roteiro.ultimo();
+            QVERIFY2(texto.startsWith(QStringLiteral("Não foi possível gravar o arquivo ") + pdf) &&
+                         texto.contains(QStringLiteral("o disco está cheio")),
+                     qPrintable(texto));
+        } else {
+            QVERIFY(c.roteiro.caixas.isEmpty());
+            const LeituraPdf lido(pdf);
+            QVERIFY2(lido.erro.isEmpty(), qPrintable(lido.erro));
+            QCOMPARE(lido.conta(QStringLiteral("ANA")), 1);
+            QCOMPARE(lido.conta(QStringLiteral("BETA")), 1);
+        }
+        QCOMPARE(QDir(disco.pasta()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 cheio ? QStringList{"enchimento"} : QStringList{"etiquetas.pdf"});
     }
 
     void escFecha_data() {

@@ -50,6 +50,29 @@ void grava(const Cliente& c) {
     q.post();
 }
 
+int codigoDe(const QString& nome) {
+    db::Query q;
+    q.setSql({QStringLiteral("SELECT * FROM CadClientes WHERE (Nome) = :Par0")});
+    q.setPar0(nome);
+    q.open();
+    return q.fieldByName(QStringLiteral("CodCliente")).asInteger();
+}
+
+// An address as the client registry stores it: UF, Cep (digits), Endereco,
+// Numero, Complemento, Bairro, Cidade, Tipo.
+void gravaEndereco(const QString& cliente, const QStringList& v) {
+    db::Query q;
+    q.setSql({QStringLiteral("SELECT * FROM CadClientesEnd")});
+    q.open();
+    q.append();
+    q.fieldByName(QStringLiteral("CodCliente")).setInteger(codigoDe(cliente));
+    const QStringList campos = {"UF",          "Cep",    "Endereco", "Numero",
+                                "Complemento", "Bairro", "Cidade",   "Tipo"};
+    for (int i = 0; i < campos.size(); ++i)
+        q.fieldByName(campos[i]).setString(v.value(i));
+    q.post();
+}
+
 // Client i of the position fixture: every text one word, unique.
 Cliente clienteNumerado(int i) {
     const QString n = QString::number(i).rightJustified(2, QLatin1Char('0'));
@@ -157,6 +180,82 @@ private slots:
             CONFERE_LUGAR(pdf, c.estado, lugar(i, 9, kTopoClientes, 3, 58.21));
             CONFERE_LUGAR(pdf, QStringLiteral("CEP"), lugar(i, 9, kTopoClientes, 4, 0.79));
             CONFERE_LUGAR(pdf, c.cep, lugar(i, 9, kTopoClientes, 4, 7.14));
+        }
+    }
+
+    // Clients registered in this application hold their addresses in
+    // CadClientesEnd, not in the client row: their label prints the first
+    // stored one (street, number and complement; district; city and state;
+    // postal code 00000-000). A client row with address columns of its own
+    // keeps them; one without any address shows its name and "CEP". The
+    // choice by type and the order stay those of the client table.
+    void enderecoDoCadastro() {
+        Ambiente amb;
+        amb.abreMD();
+        grava({"ANTIGO", "RUAVELHA", "CENTRO", "CAMPINAS", "SP", "13000-000", QStringLiteral("F")});
+        grava({"NOVO", {}, {}, {}, {}, {}, QStringLiteral("F")});
+        grava({"EMPRESA", {}, {}, {}, {}, {}, QStringLiteral("J")});
+        grava({"SEMENDERECO", {}, {}, {}, {}, {}, QStringLiteral("F")});
+        gravaEndereco("EMPRESA",
+                      {"RJ", "20000000", "ATLANTICA", "5", "", "COPACABANA", "RIO", "COM"});
+        gravaEndereco("NOVO",
+                      {"PR", "80010100", "XVNOVEMBRO", "1200", "AP3", "BATEL", "CURITIBA", "RES"});
+        gravaEndereco("NOVO", {"SC", "88000000", "SEGUNDA", "9", "", "OUTRO", "FLORIPA", "OBRA"});
+        gravaEndereco("ANTIGO", {"MG", "30000000", "IGNORADA", "1", "", "NADA", "BH", "RES"});
+
+        const LeituraPdf pdf =
+            exportaClientes(EtiquetasClientes::PessoaFisica, QStringLiteral("end.pdf"));
+        QVERIFY2(pdf.erro.isEmpty(), qPrintable(pdf.erro));
+        QCOMPARE(pdf.paginas.size(), 1);
+        // ANTIGO (0): its own columns.
+        CONFERE_LUGAR(pdf, QStringLiteral("RUAVELHA"), lugar(0, 9, kTopoClientes, 1, 0.79));
+        CONFERE_LUGAR(pdf, QStringLiteral("CAMPINAS"), lugar(0, 9, kTopoClientes, 3, 0.79));
+        CONFERE_LUGAR(pdf, QStringLiteral("13000-000"), lugar(0, 9, kTopoClientes, 4, 7.14));
+        // NOVO (1): its first stored address.
+        CONFERE_LUGAR(pdf, QStringLiteral("NOVO"), lugar(1, 9, kTopoClientes, 0, 0.79));
+        CONFERE_LUGAR(pdf, QStringLiteral("XVNOVEMBRO,"), lugar(1, 9, kTopoClientes, 1, 0.79));
+        QCOMPARE(pdf.conta(QStringLiteral("1200")), 1);
+        QCOMPARE(pdf.conta(QStringLiteral("AP3")), 1);
+        CONFERE_LUGAR(pdf, QStringLiteral("BATEL"), lugar(1, 9, kTopoClientes, 2, 0.79));
+        CONFERE_LUGAR(pdf, QStringLiteral("CURITIBA"), lugar(1, 9, kTopoClientes, 3, 0.79));
+        CONFERE_LUGAR(pdf, QStringLiteral("PR"), lugar(1, 9, kTopoClientes, 3, 58.21));
+        CONFERE_LUGAR(pdf, QStringLiteral("80010-100"), lugar(1, 9, kTopoClientes, 4, 7.14));
+        // SEMENDERECO (2): name and caption only.
+        CONFERE_LUGAR(pdf, QStringLiteral("SEMENDERECO"), lugar(2, 9, kTopoClientes, 0, 0.79));
+        QCOMPARE(pdf.paginas[0].palavras.size(),
+                 1 + 5 + 1 /* ANTIGO */ + 1 + 7 + 1 + 1 /* NOVO */ + 1 + 1 /* SEMENDERECO */);
+        for (const char* ausente : {"SEGUNDA", "IGNORADA", "ATLANTICA", "EMPRESA"})
+            QCOMPARE(pdf.conta(QLatin1String(ausente)), 0);
+        QCOMPARE(pdf.conta(QStringLiteral("CEP")), 3);
+    }
+
+    // Names and addresses stored with their accents apart (letter and
+    // combining mark) print as the composed letters, in place.
+    void acentosDecompostos() {
+        Ambiente amb;
+        amb.abreMD();
+        grava({QStringLiteral("JOSE\u0301"),
+               QStringLiteral("CONCEIC\u0327A\u0303O"),
+               {},
+               {},
+               {},
+               {},
+               QStringLiteral("F")});
+        grava({QStringLiteral("SEGUNDO"), {}, {}, {}, {}, {}, QStringLiteral("F")});
+        const LeituraPdf pdf = exportaClientes(EtiquetasClientes::Todos, QStringLiteral("a.pdf"));
+        QVERIFY2(pdf.erro.isEmpty(), qPrintable(pdf.erro));
+        CONFERE_LUGAR(pdf, QStringLiteral("JOSÉ"), lugar(0, 9, kTopoClientes, 0, 0.79));
+        CONFERE_LUGAR(pdf, QStringLiteral("CONCEIÇÃO"), lugar(0, 9, kTopoClientes, 1, 0.79));
+        for (const PalavraPdf& w : pdf.paginas.value(0).palavras)
+            for (QChar c : w.texto)
+                QVERIFY2(!c.isMark(), qPrintable(w.texto));
+        // Four and nine characters wide: no mark printed beside its letter.
+        const double passo = 0.6 * 8 * 25.4 / 72; // Courier 8 pt
+        for (const auto& [texto, letras] :
+             {std::pair{QStringLiteral("JOSÉ"), 4}, std::pair{QStringLiteral("CONCEIÇÃO"), 9}}) {
+            const PalavraPdf w = pdf.paginas[0].todas(texto).value(0);
+            QVERIFY2(std::abs((w.x2 - w.x) - letras * passo) <= kTolerancia,
+                     qPrintable(QStringLiteral("%1: %2 mm").arg(texto).arg(w.x2 - w.x)));
         }
     }
 

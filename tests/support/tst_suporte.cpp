@@ -127,11 +127,14 @@ private slots:
         QVERIFY(f);
         QCOMPARE(moduloDaPosicao(5)->janelaAberta(), f->janela());
         QCOMPARE(f->windowTitle(), QStringLiteral("Suporte Técnico"));
-        // The designed client area, wider only when the system's face needs it.
-        QCOMPARE(f->height(), 137);
+        // The designed client area, one line taller for the support address,
+        // wider only when the system's face needs it.
+        QVERIFY(f->height() > 137);
+        QCOMPARE(f->height(), f->SpeedButton1->geometry().bottom() + 5);
         QVERIFY(f->width() >= 207);
         int precisa = 0;
-        for (QLabel* l : {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5}) {
+        for (QLabel* l :
+             {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5, f->EnderecoEmail}) {
             const int texto = l->fontMetrics().horizontalAdvance(l->text());
             QVERIFY2(texto <= l->width(), qPrintable(l->text()));
             precisa = qMax(precisa, texto + 16);
@@ -183,8 +186,9 @@ private slots:
         QVERIFY(moduloDaPosicao(5)->janelaAberta() == nullptr);
     }
 
-    // The link hands "mailto:" and the support address to the desktop, and
-    // shows nothing whatever comes of it; the other labels are not links.
+    // The link hands "mailto:" and the support address to the desktop; the
+    // other labels are not links. The address stands in the window, under
+    // the link, and can be selected with the mouse.
     void email() {
         Cenario c;
         Correio correio;
@@ -197,6 +201,30 @@ private slots:
         QCOMPARE(correio.enderecos,
                  QList<QUrl>{QUrl(QStringLiteral("mailto:atendimento@exemplo.com.br"))});
         QVERIFY(c.dialogos.caixas.isEmpty());
+
+        QCOMPARE(f->EnderecoEmail->text(), QStringLiteral("atendimento@exemplo.com.br"));
+        QVERIFY(f->EnderecoEmail->isVisible());
+        QVERIFY(f->EnderecoEmail->geometry().top() >= f->Label5->geometry().bottom());
+        QVERIFY(f->Bevel2->geometry().contains(f->EnderecoEmail->geometry()));
+        QTest::mouseDClick(f->EnderecoEmail, Qt::LeftButton, {}, f->EnderecoEmail->rect().center());
+        QVERIFY(f->EnderecoEmail->hasSelectedText());
+        QVERIFY2(
+            QStringLiteral("atendimento@exemplo.com.br").contains(f->EnderecoEmail->selectedText()),
+            qPrintable(f->EnderecoEmail->selectedText()));
+    }
+
+    // No mail program can be opened (the desktop has none for "mailto:"):
+    // the user is told, with the address to write to.
+    void emailSemPrograma() {
+        Cenario c;
+        c.amb.define(QStringLiteral("Suporte/Email"), QStringLiteral("atendimento@exemplo.com.br"));
+        TSuporteTecnicoForm1* f = c.abre();
+        QTest::mouseClick(f->Label5, Qt::LeftButton);
+        QCOMPARE(c.dialogos.caixas.size(), 1);
+        const QString texto = c.dialogos.ultimo();
+        QVERIFY2(texto.startsWith(QStringLiteral("Não foi possível abrir o programa de e-mail")),
+                 qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("atendimento@exemplo.com.br")), qPrintable(texto));
     }
 
     // The installer already there starts at once, without the wait window
@@ -215,21 +243,29 @@ private slots:
 
     // Missing: fetched under the wait window, then started when its digest is
     // right. What fails (a tampered file, nothing on the server, a transfer
-    // cut or stalled) starts nothing, shows nothing, leaves no file, and the
-    // next press fetches again. A good copy stays for later presses.
+    // cut or stalled) starts nothing, tells the user why, leaves no file, and
+    // the next press fetches again. A good copy stays for later presses.
     void instaladorAusente_data() {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<bool>("parte");
-        QTest::newRow("baixado") << "normal" << true;
-        QTest::newRow("adulterado no servidor") << "adulterado" << false;
-        QTest::newRow("ausente no servidor") << "ausente" << false;
-        QTest::newRow("conexao cortada") << "corta" << false;
-        QTest::newRow("servidor parado") << "trava" << false;
+        QTest::addColumn<QStringList>("aviso"); // what the message says, in order
+        const QStringList naoBaixou{"Não foi possível baixar o instalador da Conexão Remota"};
+        QTest::newRow("baixado") << "normal" << true << QStringList{};
+        QTest::newRow("adulterado no servidor")
+            << "adulterado" << false
+            << QStringList{"O instalador da Conexão Remota não confere", "apagado",
+                           "SHA-256 esperado: " + sha256(kInstalador)};
+        QTest::newRow("ausente no servidor")
+            << "ausente" << false << (naoBaixou + QStringList{"404"});
+        QTest::newRow("conexao cortada") << "corta" << false << naoBaixou;
+        QTest::newRow("servidor parado") << "trava" << false << (naoBaixou + QStringList{"Tempo"});
     }
     void instaladorAusente() {
         QFETCH(QString, caso);
         QFETCH(bool, parte);
+        QFETCH(QStringList, aviso);
         Cenario c;
+        c.amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("sim"));
         ObservaEspera espera;
         if (caso == QLatin1String("normal"))
             c.servidor.publica(kDownload, kInstalador);
@@ -254,7 +290,17 @@ private slots:
             QCOMPARE(partidas(), 0);
             QVERIFY(!QFile::exists(arquivoComplemento(Complemento::TeamViewer)));
         }
-        QVERIFY(c.dialogos.caixas.isEmpty());
+        if (aviso.isEmpty()) {
+            QVERIFY(c.dialogos.caixas.isEmpty());
+        } else {
+            QCOMPARE(c.dialogos.caixas.size(), 1);
+            const QString texto = c.dialogos.ultimo();
+            qsizetype desde = 0;
+            for (const QString& parte : aviso) {
+                desde = texto.indexOf(parte, desde);
+                QVERIFY2(desde >= 0, qPrintable(parte + QStringLiteral(" | ") + texto));
+            }
+        }
 
         // The next press: a good copy starts without fetching; otherwise the
         // fetch is tried again.
@@ -268,6 +314,56 @@ private slots:
             QCOMPARE(espera.mostradas, 2);
             QCOMPARE(espera.liberadas, 2);
         }
+    }
+
+    // Off-line: the user is told the computer has no Internet connection,
+    // with the download's own report after it.
+    void semInternet() {
+        Cenario c;
+        ObservaEspera espera;
+        c.amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));
+        c.amb.define(QStringLiteral("Download/Base"), QStringLiteral("http://127.0.0.1:9"));
+        TSuporteTecnicoForm1* f = c.abre();
+        QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+        QCOMPARE(espera.mostradas, 1);
+        QCOMPARE(partidas(), 0);
+        QCOMPARE(c.dialogos.caixas.size(), 1);
+        const QString texto = c.dialogos.ultimo();
+        QVERIFY2(
+            texto.startsWith(QStringLiteral("Este computador está sem conexão com a Internet")),
+            qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("127.0.0.1:9")), qPrintable(texto));
+    }
+
+    // No digest configured (a fresh installation): nothing could ever start,
+    // so nothing is fetched or started, and the user is told which setting
+    // is missing and where. A file already there is not run either.
+    void semDigest_data() {
+        QTest::addColumn<bool>("presente");
+        QTest::newRow("instalador ausente") << false;
+        QTest::newRow("instalador presente") << true;
+    }
+    void semDigest() {
+        QFETCH(bool, presente);
+        Cenario c;
+        ObservaEspera espera;
+        c.amb.define(QStringLiteral("Digest/TeamViewer_Setup"), QString());
+        c.servidor.publica(kDownload, kInstalador);
+        if (presente)
+            c.instala();
+        TSuporteTecnicoForm1* f = c.abre();
+        QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+        QTest::qWait(300); // a wrongly started installer would have left its mark by now
+        QCOMPARE(partidas(), 0);
+        QVERIFY(c.servidor.pedidos.isEmpty());
+        QCOMPARE(espera.mostradas, 0);
+        QCOMPARE(c.dialogos.caixas.size(), 1);
+        const QString texto = c.dialogos.ultimo();
+        QVERIFY2(texto.startsWith(QStringLiteral("A Conexão Remota não pode ser iniciada")),
+                 qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("Digest/TeamViewer_Setup")) &&
+                     texto.contains(c.amb.arquivoConfiguracao()),
+                 qPrintable(texto));
     }
 
     // Presses while the fetch runs are refused (one fetch, one wait window

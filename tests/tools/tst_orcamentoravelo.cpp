@@ -1,6 +1,7 @@
 // The report generator on its own: real description files in a temporary data
 // root, the real program, its PDFs read back with poppler's tools.
 #include "Ambiente.h"
+#include "MontagemTmpfs.h"
 #include "Principal.h"
 
 #include "data/ArquivoIni.h"
@@ -320,6 +321,141 @@ private slots:
         if (QFileInfo(caminhos::pdf()).isDir())
             QCOMPARE(arquivosPdf(), QStringList());
         QVERIFY(!QFileInfo::exists(m_amb->pasta() + "/fora.pdf"));
+    }
+
+    // Quantities print by the same rules as the description's: never in
+    // exponent form, shortest decimals, comma.
+    void quantidadesSemExpoente() {
+        Descricao d;
+        d.listas[1].itens = {{1, "PREGO", "100000", "1,00"},
+                             {2, "COLA", "2,5", "1,00"},
+                             {3, "FIO", "1234567", "1,00"},
+                             {4, "VERNIZ", "0,0001", "1,00"}};
+        d.grava();
+        const Execucao e = executa(*m_amb);
+        QVERIFY2(e.codigo == 0, qPrintable(e.erro));
+        const QString comp = texto(caminhos::pdfComplemento(42));
+        for (const char* s : {" 100000 ", " 2,5 ", " 1234567 ", " 0,0001 "})
+            QVERIFY2(comp.contains(QLatin1String(s)), qPrintable(comp));
+        QVERIFY2(!comp.contains(
+                     QRegularExpression("\\dE[+-]\\d", QRegularExpression::CaseInsensitiveOption)),
+                 qPrintable(comp));
+    }
+
+    // Texts stored with their accents apart (letter + combining mark) print
+    // as the accented letters: the name, the address, the services and the
+    // items.
+    void acentosDecompostos() {
+        Descricao d;
+        const QString decomposto = QStringLiteral("JOA\u0303O DA CONCEIC\u0327A\u0303O");
+        d.nome = decomposto;
+        d.servicos = QStringLiteral("INSTALAC\u0327A\u0303O DO ARMA\u0301RIO");
+        d.listas[0].itens = {{1, QStringLiteral("PINTURA DA FACHADA E\u0301POCA"), "", "1,00"}};
+        d.codificacao = ArquivoIni::Codificacao::Utf8;
+        d.grava();
+        const Execucao e = executa(*m_amb);
+        QVERIFY2(e.codigo == 0, qPrintable(e.erro));
+        const QString orc = texto(caminhos::pdfOrcamento(42));
+        const QString comp = texto(caminhos::pdfComplemento(42));
+        QVERIFY2(orc.contains(QStringLiteral("JOÃO DA CONCEIÇÃO")), qPrintable(orc));
+        QVERIFY2(orc.contains(QStringLiteral("INSTALAÇÃO DO ARMÁRIO")), qPrintable(orc));
+        QVERIFY2(comp.contains(QStringLiteral("FACHADA ÉPOCA")), qPrintable(comp));
+        for (const QString& t : {orc, comp})
+            for (QChar c : t)
+                QVERIFY2(!c.isMark(), qPrintable(t));
+    }
+
+    // A link planted at a PDF's place is never written through: the file it
+    // points to keeps its bytes, the run fails naming the link, and the link
+    // stays as it was. For the quote PDF and the complement.
+    void linkNoLugarDoPdf_data() {
+        QTest::addColumn<bool>("complemento");
+        QTest::newRow("PDF do orçamento") << false;
+        QTest::newRow("PDF do complemento") << true;
+    }
+    void linkNoLugarDoPdf() {
+        QFETCH(bool, complemento);
+        Descricao d;
+        d.listas[0].itens = {{1, "ITEM", "", "10,00"}};
+        d.grava();
+        const QString fora = m_amb->pasta() + QStringLiteral("/fora.txt");
+        QFile f(fora);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("importante");
+        f.close();
+        const QString link =
+            complemento ? caminhos::pdfComplemento(42) : caminhos::pdfOrcamento(42);
+        QVERIFY(QFile::link(fora, link));
+        const Execucao e = executa(*m_amb);
+        QVERIFY2(e.codigo != 0 && e.codigo != -1, qPrintable(e.erro));
+        QVERIFY2(e.erro.contains(link) && e.erro.contains(QStringLiteral("link simbólico")),
+                 qPrintable(e.erro));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("importante"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(!QFileInfo::exists(caminhos::pdfOrcamento(42)) || !complemento ||
+                QFileInfo(caminhos::pdfOrcamento(42)).isSymLink());
+    }
+
+    // The PDF folder on a full disk: the run fails saying so, and the PDFs of
+    // an earlier run keep their bytes (no empty file takes their place).
+    void discoCheio() {
+        MontagemTmpfs disco(caminhos::pdf(), QStringLiteral("256k"));
+        if (!disco.ok())
+            QSKIP("a small file system cannot be mounted here (needs root with mount rights)");
+        Descricao d;
+        d.listas[0].itens = {{1, "ITEM", "", "10,00"}};
+        d.grava();
+        const Execucao primeira = executa(*m_amb);
+        QVERIFY2(primeira.codigo == 0, qPrintable(primeira.erro));
+        QFile orc(caminhos::pdfOrcamento(42));
+        QVERIFY(orc.open(QIODevice::ReadOnly));
+        const QByteArray antes = orc.readAll();
+        orc.close();
+        QVERIFY(antes.startsWith("%PDF"));
+        disco.enche();
+        d.servicos = QStringLiteral("OUTRO TEXTO");
+        d.grava();
+        const Execucao e = executa(*m_amb);
+        QVERIFY2(e.codigo != 0 && e.codigo != -1, qPrintable(e.erro));
+        QVERIFY2(e.erro.contains(QStringLiteral("o disco está cheio")), qPrintable(e.erro));
+        QVERIFY(orc.open(QIODevice::ReadOnly));
+        QCOMPARE(orc.readAll(), antes);
+        QCOMPARE(arquivosPdf(),
+                 (QStringList{"OrcamentoComplemento_42.pdf", "Orcamento_42.pdf", "enchimento"}));
+    }
+
+    // A description without blanks wraps at the page's width, every
+    // character kept, across pages; a long word in an item wraps in its cell.
+    void palavraSemEspacos() {
+        Descricao d;
+        QString palavra;
+        for (int i = 0; i < 20000; ++i)
+            palavra += QChar(u'A' + i % 26);
+        d.servicos = QStringLiteral("INICIO ") + palavra + QStringLiteral(" FIM");
+        d.listas[0].itens = {{1, palavra.left(600), "", "10,00"}};
+        d.grava();
+        const Execucao e = executa(*m_amb);
+        QVERIFY2(e.codigo == 0, qPrintable(e.erro));
+        // The capitals of the body, in order, whatever the lines and pages:
+        // page headers and footers and the money column left out.
+        auto letras = [](const QString& pdf) {
+            QStringList corpo;
+            for (const QString& l : pdf.split(u'\n'))
+                if (!l.contains(QStringLiteral("Ravelo")) &&
+                    !l.contains(QStringLiteral("Página")) &&
+                    !l.contains(QStringLiteral("planejados")))
+                    corpo << l;
+            QString t = corpo.join(u'\n');
+            t.remove(QRegularExpression(QStringLiteral("R\\$ [\\d.,]+")));
+            return t.remove(QRegularExpression(QStringLiteral("[^A-Z]")));
+        };
+        const QString orc = texto(caminhos::pdfOrcamento(42));
+        QVERIFY(paginas(caminhos::pdfOrcamento(42)) >= 2);
+        QVERIFY(orc.contains(QStringLiteral("INICIO")));
+        QVERIFY(orc.contains(QStringLiteral("FIM")));
+        QVERIFY(letras(orc).contains(QStringLiteral("INICIO") + palavra + QStringLiteral("FIM")));
+        QVERIFY(letras(texto(caminhos::pdfComplemento(42))).contains(palavra.left(600)));
     }
 
     // A description written in UTF-8 (a name the code page lacks) reads the same.

@@ -59,6 +59,22 @@ QString caminhoPdf(const QString& caminho, const QString& onde) {
     return fi.absoluteFilePath();
 }
 
+// Texts are laid out in composed form: a name stored with its accents apart
+// (letter + combining mark) would print the mark beside the letter. Paths
+// are left as they are.
+void compoeTextos(DescricaoOrcamento& d) {
+    const auto nfc = [](QString& s) { s = s.normalized(QString::NormalizationForm_C); };
+    for (QString* s : {&d.nomeRelatorio, &d.nome, &d.endereco, &d.numeroEndereco, &d.complemento,
+                       &d.bairro, &d.cep, &d.cidade, &d.uf, &d.servicos})
+        nfc(*s);
+    for (ContatoCliente& c : d.contatos)
+        for (QString* s : {&c.ddd, &c.fone, &c.email})
+            nfc(*s);
+    for (ListaItens& l : d.listas)
+        for (ItemOrcamento& i : l.itens)
+            nfc(i.descricao);
+}
+
 } // namespace
 
 double leNumero(const QString& texto, const QString& onde) {
@@ -152,5 +168,6 @@ DescricaoOrcamento leDescricao(const QString& relatorioIni, const QString& servi
         d.servicos = servicos.fieldByName(QStringLiteral("Servico")).asString();
     servicos.close();
     db::Connection::closeFreeTable(servicosTmp);
+    compoeTextos(d);
     return d;
 }

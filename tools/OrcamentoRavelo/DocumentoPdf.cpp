@@ -1,6 +1,7 @@
 #include "DocumentoPdf.h"
 
 #include "Erro.h"
+#include "quotes/FormatoNumeros.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -26,14 +27,46 @@ QLocale ptBR() {
     return QLocale(QLocale::Portuguese, QLocale::Brazil);
 }
 
-QString formataQtde(double q) {
-    QLocale l = ptBR();
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(q, 'g', QLocale::FloatingPointShortest);
-}
-
 double mm(double v) {
     return v * kResolucao / 25.4;
+}
+
+// Words wider than a line are cut into pieces that fit, with a line separator
+// between them, before any layout: Qt's line breaking looks for the end of the
+// word again from every line start, so an unbroken text of n characters cost
+// time in n² (a minute for a megabyte). Here one pass measures each character
+// once. A piece never ends between a letter and its combining mark or inside
+// a surrogate pair; a little room is kept for the shaper's own widths.
+QString cortaPalavrasLongas(const QString& texto, const QFont& f, QPaintDevice* dispositivo,
+                            double largura) {
+    const QFontMetricsF fm(f, dispositivo);
+    const double limite = largura * 0.97;
+    QString r;
+    r.reserve(texto.size() + texto.size() / 32);
+    double corrida = 0; // width of the word so far, since its start or the last cut
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n;) {
+        qsizetype fim = i + 1;
+        if (texto.at(i).isHighSurrogate() && fim < n && texto.at(fim).isLowSurrogate())
+            ++fim;
+        while (fim < n && texto.at(fim).isMark())
+            ++fim;
+        const QStringView c = QStringView(texto).mid(i, fim - i);
+        if (c.size() == 1 && c.front().isSpace()) {
+            corrida = 0;
+        } else {
+            const double a = c.size() == 1 ? fm.horizontalAdvance(c.front())
+                                           : fm.horizontalAdvance(c.toString());
+            if (corrida > 0 && corrida + a > limite) {
+                r += QChar(QChar::LineSeparator);
+                corrida = 0;
+            }
+            corrida += a;
+        }
+        r += c;
+        i = fim;
+    }
+    return r;
 }
 
 QFont fonte(double pontos, bool negrito = false) {
@@ -98,10 +131,14 @@ public:
     }
 
     // Height of a text wrapped to `largura`.
+    // `s` has its long words cut already (cortaPalavrasLongas).
     double alturaQuebrada(const QFont& f, double largura, const QString& s) const {
         return QFontMetricsF(f, &m_w)
             .boundingRect(QRectF(0, 0, largura, 1e7), Qt::TextWordWrap | Qt::AlignLeft, s)
             .height();
+    }
+    QString corta(const QFont& f, double largura, const QString& s) const {
+        return cortaPalavrasLongas(s, f, &m_w, largura);
     }
 
 private:
@@ -235,10 +272,10 @@ void blocoCliente(Paginas& pg, const DescricaoOrcamento& d) {
     const QFont nome = fonte(11.5, true);
     const QFont f = fonte(10);
     const double larg = pg.largura() - mm(6);
-    double h = pg.alturaQuebrada(nome, larg, d.nome) + mm(1.5);
+    double h = pg.alturaQuebrada(nome, larg, pg.corta(nome, larg, d.nome)) + mm(1.5);
     const QStringList linhas = linhasCliente(d);
     for (const QString& l : linhas)
-        h += pg.alturaQuebrada(f, larg, l) + mm(0.8);
+        h += pg.alturaQuebrada(f, larg, pg.corta(f, larg, l)) + mm(0.8);
     pg.garante(h + mm(6));
     const double topo = pg.y;
     if (pg.p()) {
@@ -250,7 +287,8 @@ void blocoCliente(Paginas& pg, const DescricaoOrcamento& d) {
         pg.p()->setBrush(Qt::NoBrush);
     }
     pg.y += mm(2.5);
-    auto escreve = [&](const QFont& fo, const QString& s) {
+    auto escreve = [&](const QFont& fo, const QString& texto) {
+        const QString s = pg.corta(fo, larg, texto);
         const double a = pg.alturaQuebrada(fo, larg, s);
         if (pg.p()) {
             pg.p()->setFont(fo);
@@ -294,7 +332,7 @@ void textoServicos(Paginas& pg, const QString& texto) {
             pg.y += fm.height() * 0.7;
             continue;
         }
-        QTextLayout layout(paragrafo, f, &pg.w());
+        QTextLayout layout(cortaPalavrasLongas(paragrafo, f, &pg.w(), pg.largura()), f, &pg.w());
         layout.setTextOption(opcao);
         layout.beginLayout();
         double yl = 0;
@@ -362,8 +400,9 @@ void tabela(Paginas& pg, const ListaItens& lista) {
         cols.push_back({QStringLiteral("Qtde"), larguraQtde, Qt::AlignHCenter});
     cols.push_back({QStringLiteral("Valor"), larguraValor, Qt::AlignRight});
 
-    auto linha = [&](const QStringList& textos, const QFont& fo, const QColor* fundo,
-                     bool cabecalho) {
+    auto linha = [&](QStringList textos, const QFont& fo, const QColor* fundo, bool cabecalho) {
+        for (int i = 0; i < cols.size(); ++i)
+            textos[i] = pg.corta(fo, cols[i].largura - 2 * pad, textos[i]);
         double h = 0;
         for (int i = 0; i < cols.size(); ++i)
             h = std::max(h, pg.alturaQuebrada(fo, cols[i].largura - 2 * pad, textos[i]));
@@ -402,7 +441,7 @@ void tabela(Paginas& pg, const ListaItens& lista) {
     for (const ItemOrcamento& item : lista.itens) {
         QStringList t{QString::number(item.numero), item.descricao};
         if (lista.temQuantidade)
-            t << formataQtde(item.quantidade);
+            t << formataQuantidade(item.quantidade, ptBR());
         t << formataReais(item.valor);
         linha(t, f, (n++ % 2) ? &kFundoZebra : nullptr, false);
     }

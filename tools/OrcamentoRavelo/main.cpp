@@ -8,13 +8,13 @@
 #include "Erro.h"
 #include "data/Caminhos.h"
 #include "data/Configuracao.h"
+#include "data/GravacaoAtomica.h"
 #include "data/MD.h"
 #include "db/Connection.h"
 #include "db/Query.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -54,25 +54,14 @@ int main(int argc, char** argv) {
     try {
         DescricaoOrcamento d = leDescricao(caminhos::relatorioIni(), caminhos::servicosTmp());
         d.data = dataDoOrcamento(d.numero);
-        QSaveFile orcamento(d.caminhoPdf);
-        QSaveFile complemento(d.caminhoComplemento);
         const QByteArray bytes = pdfOrcamento(d);
         const QByteArray bytesComplemento = d.geraComplemento ? pdfComplemento(d) : QByteArray();
-        auto abre = [](QSaveFile& f, const QByteArray& b) {
-            if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size())
-                throw Erro(QStringLiteral("não foi possível gravar %1: %2")
-                               .arg(f.fileName(), f.errorString()));
-        };
-        abre(orcamento, bytes);
+        // Through the checked helper: never through a link, and the old file
+        // stays unless the new one is whole on the disk. The quote PDF is what
+        // the application waits for: it comes last.
         if (d.geraComplemento)
-            abre(complemento, bytesComplemento);
-        // The quote PDF is what the application waits for: it comes last.
-        if (d.geraComplemento && !complemento.commit())
-            throw Erro(QStringLiteral("não foi possível gravar %1: %2")
-                           .arg(complemento.fileName(), complemento.errorString()));
-        if (!orcamento.commit())
-            throw Erro(QStringLiteral("não foi possível gravar %1: %2")
-                           .arg(orcamento.fileName(), orcamento.errorString()));
+            gravaArquivoAtomico(d.caminhoComplemento, bytesComplemento);
+        gravaArquivoAtomico(d.caminhoPdf, bytes);
         return 0;
     } catch (const Erro& e) {
         err << "OrcamentoRavelo: " << e.mensagem().simplified() << "\n";

@@ -1,10 +1,12 @@
 #include "platform/relatorio/RelatorioEtiquetas.h"
 
 #include "Erro.h"
+#include "GravacaoAtomica.h"
 #include "db/DataSet.h"
 #include "ui/Aplicacao.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -17,7 +19,6 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRawFont>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTimer>
 #include <climits>
@@ -28,12 +29,14 @@ namespace {
 
 constexpr double kMmPorPolegada = 25.4;
 
-// A label line holds one line: breaks and tabs print as blanks.
+// A label line holds one line: breaks and tabs print as blanks. Accents
+// stored apart from their letter (decomposed) are joined to it first, so the
+// font's accented letter prints instead of a mark beside the letter.
 QString umaLinha(QString texto) {
     for (QChar& c : texto)
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
             c = QLatin1Char(' ');
-    return texto;
+    return texto.normalized(QString::NormalizationForm_C);
 }
 
 } // namespace
@@ -113,21 +116,39 @@ void RelatorioEtiquetas::preparaDispositivo(QPagedPaintDevice* dispositivo) cons
     }
 }
 
+namespace {
+
+// The pages a print asks for: all, or the range chosen in the print dialog.
+QPair<int, int> faixaDe(QPagedPaintDevice* dispositivo) {
+    if (auto* impressora = dynamic_cast<QPrinter*>(dispositivo);
+        impressora && impressora->printRange() == QPrinter::PageRange && impressora->fromPage() > 0)
+        return {impressora->fromPage(),
+                impressora->toPage() >= impressora->fromPage() ? impressora->toPage() : INT_MAX};
+    return {1, INT_MAX};
+}
+
+// A print to a PDF file chosen in the print dialog (not the preview's own
+// pictures, not a printer: those use other engines or formats).
+bool impressaoEmArquivo(QPrinter* impressora) {
+    return impressora->outputFormat() == QPrinter::PdfFormat &&
+           !impressora->outputFileName().isEmpty() && impressora->paintEngine() &&
+           impressora->paintEngine()->type() == QPaintEngine::Pdf;
+}
+
+} // namespace
+
 int RelatorioEtiquetas::produz(QPagedPaintDevice* dispositivo) {
+    const auto [de, ate] = faixaDe(dispositivo);
+    return produzPaginas(dispositivo, de, ate);
+}
+
+int RelatorioEtiquetas::produzPaginas(QPagedPaintDevice* dispositivo, int dePagina, int atePagina) {
     m_paginas = 0;
     m_etiquetas = 0;
     if (BeforePrint)
         BeforePrint();
-
-    // A print draws only the pages the user asked for; the labels before them
-    // are still counted so that each page holds the same labels as in the preview.
-    int dePagina = 1, atePagina = INT_MAX;
-    if (auto* impressora = dynamic_cast<QPrinter*>(dispositivo);
-        impressora && impressora->printRange() == QPrinter::PageRange &&
-        impressora->fromPage() > 0) {
-        dePagina = impressora->fromPage();
-        atePagina = impressora->toPage() >= dePagina ? impressora->toPage() : INT_MAX;
-    }
+    // Only the pages asked for are drawn; the labels before them are still
+    // counted so that each page holds the same labels as in the preview.
 
     QPainter pintor;
     if (!pintor.begin(dispositivo))
@@ -208,6 +229,8 @@ int RelatorioEtiquetas::produz(QPagedPaintDevice* dispositivo) {
                 dispositivo->newPage();
             paginaNoDispositivo = pagina;
         }
+        if (AntesDaEtiqueta)
+            AntesDaEtiqueta();
         const QPointF origem = layout.origem(naPagina);
         for (const TextoBanda& t : m_textos) {
             const QString valor =
@@ -244,21 +267,19 @@ int RelatorioEtiquetas::produz(QPagedPaintDevice* dispositivo) {
     return m_paginas;
 }
 
-void RelatorioEtiquetas::exportaPdf(const QString& caminho) {
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly))
-        throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                       .arg(caminho, arquivo.errorString()));
+void RelatorioEtiquetas::exportaPdf(const QString& caminho, int dePagina, int atePagina) {
+    // Drawn in memory, then written by the checked helper: a full disk is
+    // reported and leaves no empty or partial file.
+    QBuffer memoria;
+    memoria.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(&arquivo);
+        QPdfWriter pdf(&memoria);
         pdf.setTitle(titulo);
         pdf.setCreator(QStringLiteral("Ravelo"));
         preparaDispositivo(&pdf);
-        produz(&pdf);
+        produzPaginas(&pdf, dePagina, atePagina);
     }
-    if (!arquivo.commit())
-        throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                       .arg(caminho, arquivo.errorString()));
+    gravaArquivoAtomico(caminho, memoria.data());
 }
 
 void RelatorioEtiquetas::preview(QWidget* pai) {
@@ -266,8 +287,18 @@ void RelatorioEtiquetas::preview(QWidget* pai) {
     preparaDispositivo(&impressora);
     QPrintPreviewDialog dialogo(&impressora, pai);
     dialogo.setWindowTitle(titulo);
-    connect(&dialogo, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* p) { protegido([&] { produz(p); }); });
+    // A print to a file goes through exportaPdf: Qt's printer would write
+    // the file itself and leave it empty, without a word, on a full disk.
+    connect(&dialogo, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+        protegido([&] {
+            if (impressaoEmArquivo(p)) {
+                const auto [de, ate] = faixaDe(p);
+                exportaPdf(p->outputFileName(), de, ate);
+            } else {
+                produz(p);
+            }
+        });
+    });
     dialogo.setWindowState(dialogo.windowState() | Qt::WindowMaximized);
     if (auto* visao = dialogo.findChild<QPrintPreviewWidget*>())
         visao->fitToWidth();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVector>
+#include <climits>
 #include <functional>
 
 class QFont;
@@ -62,13 +63,17 @@ public:
     // entry) and after each label (false on entry); a label is printed for
     // each call that leaves MoreData true.
     std::function<void(bool& MoreData)> NeedData;
+    // Runs before each label is drawn, the data set on the label's row (the
+    // band's before-print: it may set the texts of labels).
+    std::function<void()> AntesDaEtiqueta;
 
     // Produces the whole report on the device, from its first label; on a
     // printer only the pages of its print range are drawn. Returns the number
     // of pages of the report (an empty report has one empty page).
     int produz(QPagedPaintDevice* dispositivo);
-    // Writes the report to a PDF file, replacing it only when whole.
-    void exportaPdf(const QString& caminho);
+    // Writes the report (or the pages from `dePagina` to `atePagina`) to a PDF
+    // file, replacing it only when whole and on the disk. Throws Erro.
+    void exportaPdf(const QString& caminho, int dePagina = 1, int atePagina = INT_MAX);
     // Shows the print preview, maximised and fitted to the page width, and
     // returns when it is closed; printing goes through the system's dialog.
     void preview(QWidget* pai = nullptr);
@@ -90,6 +95,8 @@ signals:
     void previewAberto(QWidget* janela);
 
 private:
+    int produzPaginas(QPagedPaintDevice* dispositivo, int dePagina, int atePagina);
+
     QVector<TextoBanda> m_textos;
     QPointer<db::DataSet> m_dataSet;
     int m_paginas = 0;
