@@ -68,7 +68,7 @@ private slots:
         QVERIFY(QFontInfo(f->Edit1->font()).fixedPitch());
         QVERIFY(QFontInfo(f->MaskEdit2->font()).fixedPitch());
         QCOMPARE(f->Edit1->maxLength(), 54);
-        QCOMPARE(f->Edit4->maxLength(), 8);
+        QCOMPARE(f->Edit4->maxLength(), 9); // 8 digits and the hyphen
         QCOMPARE(f->MaskEdit1->displayText(), kCpfEmBranco);
         // An empty list: nothing to attach addresses or contacts to.
         QVERIFY(!f->GroupBox2->isEnabled());

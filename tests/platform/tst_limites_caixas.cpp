@@ -76,6 +76,7 @@ class TesteLimitesCaixas : public QObject {
 private slots:
     void init() {
         amb = std::make_unique<Ambiente>();
+        roteiro = std::make_unique<RoteiroDialogos>();
         amb->abreMD();
         defineAreaPrincipal(&area);
         area.resize(1100, 760);
@@ -89,6 +90,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TConfigBackupForm1::defineFabricaEnumerador({});
         defineAreaPrincipal(nullptr);
+        roteiro.reset();
         amb.reset();
     }
 
@@ -218,7 +220,6 @@ private slots:
     // A description longer than its field: the box stops at the field's size
     // while the user types, so nothing is cut unseen when it is stored.
     void descricaoLongaParaNaCaixa() {
-        RoteiroDialogos roteiro;
         TOrcamentosForm1* f = abreJanela(OrcamentosForm1);
         QVERIFY(f);
         const QString longa = QString(310, QLatin1Char('a'));
@@ -240,6 +241,7 @@ private slots:
 
 private:
     std::unique_ptr<Ambiente> amb;
+    std::unique_ptr<RoteiroDialogos> roteiro;
     QMdiArea area;
 };
 
