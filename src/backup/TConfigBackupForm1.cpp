@@ -12,6 +12,7 @@
 #include "data/Rotinas.h"
 #include "data/SenhaProtegida.h"
 #include "db/Connection.h"
+#include "db/TamanhoCampo.h"
 #include "platform/rede/EnumeradorRede.h"
 #include "shell/BaixaEEspera.h"
 #include "shell/Complementos.h"
@@ -20,6 +21,7 @@
 #include "ui/Aplicacao.h"
 #include "ui/CaixasTexto.h"
 #include "ui/Dialogos.h"
+#include "ui/LimiteCampo.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -178,6 +180,19 @@ void TConfigBackupForm1::montaTela() {
                        QStringLiteral("TERÇA"), QStringLiteral("QUARTA"), QStringLiteral("QUINTA"),
                        QStringLiteral("SEXTA"), QStringLiteral("SÁBADO")},
                       true);
+    // Each box takes what its field of ConfigBackup stores.
+    const auto limita = [](auto* caixa, const char* campo) {
+        limitaAoCampo(caixa, kAliasRavelo, QStringLiteral("ConfigBackup"), QLatin1String(campo));
+    };
+    limita(ComboBox1, "SalvarHost");
+    limita(Edit1, "UsuarioHost");
+    limitaAoTamanho(
+        Edit2, senhaprotegida::tamanhoMaximoClara(db::tamanhoCampo(
+                   kAliasRavelo, QStringLiteral("ConfigBackup"), QStringLiteral("SenhaHost"))));
+    limita(Edit3, "Host");
+    limita(Edit4, "DiretorioHost");
+    limita(ComboBox2, "MaquinaRespBackup");
+    limita(ComboBox3, "FrequenciaBackup");
     MaskEdit1 = caixa(this, "MaskEdit1");
     MaskEdit1->setInputMask(QStringLiteral("99:99;_"));
     MaskEdit1->setMaxLength(5);

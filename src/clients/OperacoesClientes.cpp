@@ -4,6 +4,7 @@
 #include "data/Acentos.h"
 #include "data/Configuracao.h"
 #include "data/MD.h"
+#include "data/PdfsOrcamento.h"
 #include "data/Rotinas.h"
 #include "db/Connection.h"
 
@@ -78,9 +79,21 @@ bool documentoCadastrado(const QString& campo, const QString& numero, QString* n
     return true;
 }
 
+QList<int> orcamentosDoCliente(int codCliente) {
+    db::Query q;
+    abre(q, QStringLiteral("SELECT NumeroOrc FROM Orcamento WHERE (CodCliente) = :Par0"),
+         codCliente);
+    QList<int> numeros;
+    for (q.first(); !q.eof(); q.next())
+        numeros << q.field(0).asInteger();
+    return numeros;
+}
+
 void excluiClienteAtual() {
     db::Query& clientes = MD->QyCadClientes;
     const int codigo = clientes.fieldByName(QStringLiteral("CodCliente")).asInteger();
+    // Read before the rows go: their PDFs follow them.
+    const QList<int> orcamentos = orcamentosDoCliente(codigo);
     static const char* const tabelasOrcamento[] = {"Orcamento",
                                                    "OrcamentoServicos",
                                                    "OrcamentoServicoExec",
@@ -118,5 +131,12 @@ void excluiClienteAtual() {
         } catch (...) {
         }
         throw;
+    }
+    try {
+        apagaPdfsOrcamentos(orcamentos);
+    } catch (const Erro& e) {
+        throw Erro(QStringLiteral("O cliente e os seus orçamentos foram excluídos, mas alguns PDFs "
+                                  "não puderam ser apagados.\n\n") +
+                   e.mensagem());
     }
 }

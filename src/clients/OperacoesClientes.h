@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Work of the client windows on the data module that needs no widget.
@@ -23,8 +24,12 @@ void pesquisaClientes(const QString& texto);
 // stored; its name in `nome`. A query of its own: the client list stays put.
 bool documentoCadastrado(const QString& campo, const QString& numero, QString* nome);
 
+// The numbers of the client's stored quotes (a query of its own).
+QList<int> orcamentosDoCliente(int codCliente);
+
 // Deletes the current client of MD->QyCadClientes with its quotes (the quote
 // tables by CodCliente), addresses, contacts and detail row, all in one
 // transaction: on any error nothing is deleted and the client stays current.
-// Afterwards the following client is current, or the preceding one after the last.
+// Afterwards the following client is current, or the preceding one after the
+// last. Then the quotes' PDFs are deleted (Erro when one stays).
 void excluiClienteAtual();

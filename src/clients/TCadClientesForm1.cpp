@@ -1,6 +1,7 @@
 #include "clients/TCadClientesForm1.h"
 
 #include "clients/CaixasDocumento.h"
+#include "clients/CepDigitado.h"
 #include "clients/DocumentoMascarado.h"
 #include "clients/ModuloClientes.h"
 #include "clients/OperacoesClientes.h"
@@ -11,6 +12,7 @@
 #include "ui/CaixasTexto.h"
 #include "ui/Dialogos.h"
 #include "ui/GradeDados.h"
+#include "ui/LimiteCampo.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -42,16 +45,17 @@ namespace {
 
 const QString kMsgDadosCliente = QStringLiteral("É necessário preencher os dados do cliente!");
 
-QLineEdit* caixa(QWidget* pai, const char* nome, int maximo = 0, bool maiusculas = true) {
+// A box for a field of `tabela`, limited to the field's size.
+QLineEdit* caixa(QWidget* pai, const char* nome, const char* tabela, const char* campo,
+                 bool maiusculas = true) {
     auto* e = new QLineEdit(pai);
     e->setObjectName(QLatin1String(nome));
-    if (maximo > 0)
-        e->setMaxLength(maximo);
+    limitaAoCampo(e, kAliasRavelo, QLatin1String(tabela), QLatin1String(campo));
     e->setValidator(new ValidadorCaixa(maiusculas, e));
     return e;
 }
 
-QComboBox* combo(QWidget* pai, const char* nome, const QStringList& itens) {
+QComboBox* combo(QWidget* pai, const char* nome, const char* tabela, const QStringList& itens) {
     auto* c = new QComboBox(pai);
     c->setObjectName(QLatin1String(nome));
     c->setEditable(true);
@@ -59,6 +63,7 @@ QComboBox* combo(QWidget* pai, const char* nome, const QStringList& itens) {
     c->addItems(itens);
     c->setCurrentIndex(-1);
     c->setValidator(new ValidadorCaixa(true, c));
+    limitaAoCampo(c, kAliasRavelo, QLatin1String(tabela), QStringLiteral("Tipo"));
     return c;
 }
 
@@ -136,8 +141,8 @@ void TCadClientesForm1::montaTela() {
 
     auto* cliente = new QGridLayout;
     cliente->setVerticalSpacing(1);
-    Edit1 = caixa(this, "Edit1", 54);
-    Edit2 = caixa(this, "Edit2", 40);
+    Edit1 = caixa(this, "Edit1", "CadClientes", "Nome");
+    Edit2 = caixa(this, "Edit2", "CadClientes", "Fantasia");
     MaskEdit1 = new QLineEdit(this);
     MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
     MaskEdit1->setInputMask(kMascaraCpf);
@@ -145,8 +150,8 @@ void TCadClientesForm1::montaTela() {
     MaskEdit2->setObjectName(QStringLiteral("MaskEdit2"));
     MaskEdit2->setInputMask(kMascaraCnpj);
     MaskEdit2->setValidator(new ValidadorCnpj(MaskEdit2));
-    Edit16 = caixa(this, "Edit16", 54);
-    Edit17 = caixa(this, "Edit17", 40);
+    Edit16 = caixa(this, "Edit16", "CadClientesDet", "Observacao");
+    Edit17 = caixa(this, "Edit17", "CadClientesDet", "Indicacao");
     campo(cliente, 0, 0, QStringLiteral("Nome/Razão Social"), Edit1, 3);
     campo(cliente, 0, 3, QStringLiteral("Nome Fantasia"), Edit2, 2);
     campo(cliente, 1, 0, QStringLiteral("CPF"), MaskEdit1);
@@ -170,14 +175,17 @@ void TCadClientesForm1::montaTela() {
     auto* end = new QVBoxLayout(GroupBox2);
     auto* endCampos = new QGridLayout;
     endCampos->setVerticalSpacing(1);
-    Edit3 = caixa(GroupBox2, "Edit3", 2);
-    Edit4 = caixa(GroupBox2, "Edit4", 8);
-    Edit5 = caixa(GroupBox2, "Edit5", 50);
-    Edit6 = caixa(GroupBox2, "Edit6", 24);
-    Edit7 = caixa(GroupBox2, "Edit7", 20);
-    Edit8 = caixa(GroupBox2, "Edit8", 24);
-    Edit9 = caixa(GroupBox2, "Edit9", 24);
-    ComboBox1 = combo(GroupBox2, "ComboBox1",
+    Edit3 = caixa(GroupBox2, "Edit3", "CadClientesEnd", "UF");
+    // The postal code as people write it, hyphen included; stored as 8 digits.
+    Edit4 = caixa(GroupBox2, "Edit4", "CadClientesEnd", "Cep");
+    Edit4->setMaxLength(Edit4->maxLength() + 1); // "01310-100"
+    Edit4->setValidator(new QRegularExpressionValidator(formaCepDigitado(), Edit4));
+    Edit5 = caixa(GroupBox2, "Edit5", "CadClientesEnd", "Endereco");
+    Edit6 = caixa(GroupBox2, "Edit6", "CadClientesEnd", "Numero");
+    Edit7 = caixa(GroupBox2, "Edit7", "CadClientesEnd", "Complemento");
+    Edit8 = caixa(GroupBox2, "Edit8", "CadClientesEnd", "Bairro");
+    Edit9 = caixa(GroupBox2, "Edit9", "CadClientesEnd", "Cidade");
+    ComboBox1 = combo(GroupBox2, "ComboBox1", "CadClientesEnd",
                       {QStringLiteral("RES"), QStringLiteral("COM"), QStringLiteral("OBRA")});
     BitBtn1 = botao(GroupBox2, "BitBtn1", QStringLiteral("&OK"), false);
     campo(endCampos, 0, 0, QStringLiteral("UF"), Edit3);
@@ -222,15 +230,15 @@ void TCadClientesForm1::montaTela() {
     auto* fone = new QVBoxLayout(GroupBox3);
     auto* foneCampos = new QGridLayout;
     foneCampos->setVerticalSpacing(1);
-    Edit10 = caixa(GroupBox3, "Edit10", 40);
-    Edit11 = caixa(GroupBox3, "Edit11", 30);
-    Edit12 = caixa(GroupBox3, "Edit12", 4);
-    Edit13 = caixa(GroupBox3, "Edit13", 20);
-    Edit14 = caixa(GroupBox3, "Edit14", 10);
-    ComboBox2 = combo(GroupBox3, "ComboBox2",
+    Edit10 = caixa(GroupBox3, "Edit10", "CadClientesFone", "Contato");
+    Edit11 = caixa(GroupBox3, "Edit11", "CadClientesFone", "Setor");
+    Edit12 = caixa(GroupBox3, "Edit12", "CadClientesFone", "DDD");
+    Edit13 = caixa(GroupBox3, "Edit13", "CadClientesFone", "Fone");
+    Edit14 = caixa(GroupBox3, "Edit14", "CadClientesFone", "Ramal");
+    ComboBox2 = combo(GroupBox3, "ComboBox2", "CadClientesFone",
                       {QStringLiteral("RES"), QStringLiteral("CEL"), QStringLiteral("COM"),
                        QStringLiteral("OBRA"), QStringLiteral("FAX")});
-    Edit15 = caixa(GroupBox3, "Edit15", 80, false);
+    Edit15 = caixa(GroupBox3, "Edit15", "CadClientesFone", "Email", false);
     BitBtn2 = botao(GroupBox3, "BitBtn2", QStringLiteral("&OK"), false);
     campo(foneCampos, 0, 0, QStringLiteral("Contato"), Edit10, 2);
     campo(foneCampos, 0, 2, QStringLiteral("Setor/Departamento"), Edit11);
@@ -460,7 +468,17 @@ void TCadClientesForm1::SpeedButton2Click() {
 }
 
 void TCadClientesForm1::SpeedButton4Click() {
-    if (!dialogos::confirma(QStringLiteral("Confirma a Exclusão do Registro?")))
+    QString pergunta = QStringLiteral("Confirma a Exclusão do Registro?");
+    if (!MD->QyCadClientes.isEmpty()) {
+        // The client's quotes go with it: the user is told how many first.
+        const qsizetype n = orcamentosDoCliente(codigoAtual()).size();
+        if (n == 1)
+            pergunta += QStringLiteral("\n\nJunto com o cliente será excluído 1 orçamento.");
+        else if (n > 1)
+            pergunta +=
+                QStringLiteral("\n\nJunto com o cliente serão excluídos %1 orçamentos.").arg(n);
+    }
+    if (!dialogos::confirma(pergunta))
         return;
     if (MD->QyCadClientes.isEmpty())
         return;
@@ -513,12 +531,19 @@ void TCadClientesForm1::BitBtn1Click() {
         dialogos::mensagem(kMsgDadosCliente);
         return;
     }
+    bool cepCompleto = false;
+    const QString cep = digitosCep(Edit4->text(), &cepCompleto);
+    if (!cepCompleto) {
+        dialogos::mensagem(avisoCepIncompleto(Edit4->text()));
+        Edit4->setFocus();
+        return;
+    }
     const int codigo = codigoAtual();
     db::Query& q = MD->QyCadClientesEnd;
     q.append();
     q.fieldByName(QStringLiteral("CodCliente")).setInteger(codigo);
     q.fieldByName(QStringLiteral("UF")).setString(Edit3->text());
-    q.fieldByName(QStringLiteral("Cep")).setString(RemoveSinais(Edit4->text()));
+    q.fieldByName(QStringLiteral("Cep")).setString(cep);
     q.fieldByName(QStringLiteral("Endereco")).setString(Edit5->text());
     q.fieldByName(QStringLiteral("Numero")).setString(Edit6->text());
     q.fieldByName(QStringLiteral("Complemento")).setString(Edit7->text());
@@ -599,7 +624,13 @@ void TCadClientesForm1::MaskEdit2Exit() {
 void TCadClientesForm1::Edit4Exit() {
     if (Edit3->text().isEmpty() || Edit4->text().isEmpty())
         return;
-    BuscaCep(Edit3->text(), Edit4->text());
+    // An incomplete code is told of by "&OK", which refuses it; looking it up
+    // would only clear the street.
+    bool cepCompleto = false;
+    const QString cep = digitosCep(Edit4->text(), &cepCompleto);
+    if (!cepCompleto)
+        return;
+    BuscaCep(Edit3->text(), cep);
     db::Query& q = MD->Query1;
     if (q.active() && !q.isEmpty()) {
         Edit5->setText(q.fieldByName(QStringLiteral("Logradouro")).asString());

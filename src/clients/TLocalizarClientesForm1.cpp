@@ -51,8 +51,7 @@ TLocalizarClientesForm1::TLocalizarClientesForm1(QWidget* parent) : JanelaModulo
                         {{QStringLiteral("CodCliente"), QStringLiteral("Cód. Cliente")},
                          {QStringLiteral("CPF"), QStringLiteral("CPF")},
                          {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")},
-                         {QStringLiteral("Nome"), QStringLiteral("Nome")},
-                         {QStringLiteral("Cidade"), QStringLiteral("Município")}});
+                         {QStringLiteral("Nome"), QStringLiteral("Nome")}});
     grupo->addWidget(DBGrid1, 1);
     raiz->addWidget(GroupBox1, 1);
 
@@ -70,9 +69,15 @@ TLocalizarClientesForm1::TLocalizarClientesForm1(QWidget* parent) : JanelaModulo
     raiz->addWidget(StatusBar1);
     usaFonteFixa(this);
     // The fields' widths in the client table.
-    defineLarguras(DBGrid1, {11, 14, 18, 54, 40});
+    // No "Município": the client row's city is never filled (addresses keep
+    // theirs), so the column was empty in every row.
+    defineLarguras(DBGrid1, {11, 14, 18, 54});
 
     Edit1->installEventFilter(this);
+    // A row is picked as "&OK" picks it: double-click or Enter on the grid.
+    DBGrid1->installEventFilter(this);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+            trata(this, &TLocalizarClientesForm1::BitBtn2Click));
     connect(Edit1, &QLineEdit::textChanged, this,
             trata(this, &TLocalizarClientesForm1::Edit1Change));
     connect(BitBtn2, &QPushButton::clicked, this,
@@ -101,6 +106,14 @@ bool TLocalizarClientesForm1::eventFilter(QObject* objeto, QEvent* event) {
     }
     if (objeto == Edit1 && event->type() == QEvent::FocusOut)
         m_teclasNaCaixa.clear();
+    if (objeto == DBGrid1 && event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(event)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            if (!encerrada())
+                protegido([this] { BitBtn2Click(); });
+            return true;
+        }
+    }
     return JanelaModulo::eventFilter(objeto, event);
 }
 

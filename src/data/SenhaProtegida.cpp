@@ -1,5 +1,7 @@
 #include "data/SenhaProtegida.h"
 
+#include <algorithm>
+
 #include "Erro.h"
 #include "data/Configuracao.h"
 
@@ -306,6 +308,15 @@ QString protege(const QString& clara) {
     if (clara.isEmpty())
         return {};
     return kPrefixo + QString::fromLatin1(cifra(chaves().principal, clara.toUtf8()).toBase64());
+}
+
+int tamanhoMaximoClara(int tamanhoCampo) {
+    if (tamanhoCampo <= 0)
+        return 0;
+    // Base64 gives 4 characters per 3 bytes; a character takes at most 3
+    // bytes of UTF-8 (a surrogate pair, two characters, takes 4).
+    const int bytes = (tamanhoCampo - int(kPrefixo.size())) / 4 * 3 - kTamanhoNonce - kTamanhoTag;
+    return std::max(0, bytes / 3);
 }
 
 QString revela(const QString& armazenada) {

@@ -21,6 +21,10 @@ QString revela(const QString& armazenada);
 // True when the value is in the protected form.
 bool protegida(const QString& armazenada);
 
+// The longest password (in characters, any of them) whose stored form fits a
+// field of `tamanhoCampo` characters; 0 for an unbounded field.
+int tamanhoMaximoClara(int tamanhoCampo);
+
 // The key file used when no secret store answers.
 QString arquivoChave();
 

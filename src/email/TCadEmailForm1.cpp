@@ -2,6 +2,7 @@
 
 #include "data/MD.h"
 #include "data/SenhaProtegida.h"
+#include "db/TamanhoCampo.h"
 #include "email/ContaEmail.h"
 #include "email/EnvioSmtp.h"
 #include "email/LogSmtp.h"
@@ -14,6 +15,7 @@
 #include "ui/Dialogos.h"
 #include "ui/DicaTextoCortado.h"
 #include "ui/GradeDados.h"
+#include "ui/LimiteCampo.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -116,6 +118,19 @@ void TCadEmailForm1::montaTela() {
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->addItems(kModos);
+    // Each box takes what its field of CadEmail stores.
+    const auto limita = [](auto* caixa, const char* campo) {
+        limitaAoCampo(caixa, kAliasRavelo, QStringLiteral("CadEmail"), QLatin1String(campo));
+    };
+    limita(Edit1, "Usuario");
+    limitaAoTamanho(Edit2, senhaprotegida::tamanhoMaximoClara(db::tamanhoCampo(
+                               kAliasRavelo, QStringLiteral("CadEmail"), QStringLiteral("Senha"))));
+    limita(Edit3, "Email");
+    limita(Edit4, "SMTP");
+    limita(Edit5, "PortaSMTP");
+    limita(Edit6, "POP3");
+    limita(Edit7, "PortaPOP");
+    limita(ComboBox1, "Autenticacao");
     SpeedButton1 = new QPushButton(QStringLiteral("&Gravar"), GroupBox1);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setAutoDefault(false);

@@ -41,22 +41,21 @@ void TDadosEmitenteForm1::montaTela() {
     Sair1 = menu.Sair1;
 
     auto* campos = new QFormLayout;
-    // Lengths of the table's columns; names and addresses in upper case.
-    auto caixa = [&](const char* nome, const QString& rotulo, const char* campo, int maximo) {
+    // Names and addresses in upper case; each box takes its field's size.
+    auto caixa = [&](const char* nome, const QString& rotulo, const char* campo) {
         auto* e = new EditDados(this);
         e->setObjectName(QLatin1String(nome));
-        e->setMaxLength(maximo);
         e->setValidator(new ValidadorCaixa(true, e));
         e->vincula(&Table1, QLatin1String(campo));
         campos->addRow(rotulo, e);
         return e;
     };
-    DBEdit1 = caixa("DBEdit1", QStringLiteral("Nome:"), "Nome", 60);
-    DBEdit2 = caixa("DBEdit2", QStringLiteral("Endereço:"), "Endereco", 60);
-    DBEdit3 = caixa("DBEdit3", QStringLiteral("Bairro:"), "Bairro", 40);
-    DBEdit4 = caixa("DBEdit4", QStringLiteral("Cidade:"), "Cidade", 40);
-    DBEdit5 = caixa("DBEdit5", QStringLiteral("Estado:"), "Estado", 2);
-    DBEdit6 = caixa("DBEdit6", QStringLiteral("Cep:"), "Cep", 9);
+    DBEdit1 = caixa("DBEdit1", QStringLiteral("Nome:"), "Nome");
+    DBEdit2 = caixa("DBEdit2", QStringLiteral("Endereço:"), "Endereco");
+    DBEdit3 = caixa("DBEdit3", QStringLiteral("Bairro:"), "Bairro");
+    DBEdit4 = caixa("DBEdit4", QStringLiteral("Cidade:"), "Cidade");
+    DBEdit5 = caixa("DBEdit5", QStringLiteral("Estado:"), "Estado");
+    DBEdit6 = caixa("DBEdit6", QStringLiteral("Cep:"), "Cep");
     raiz->addLayout(campos);
 
     auto* botoes = new QHBoxLayout;

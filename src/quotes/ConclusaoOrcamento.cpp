@@ -10,10 +10,12 @@
 #include "quotes/FormatoNumeros.h"
 #include "shell/BaixaEEspera.h"
 #include "shell/Complementos.h"
+#include "shell/Download.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 
@@ -43,14 +45,16 @@ const Lista kListas[4] = {
 const char* const kTabelasGravadas[4] = {"OrcamentoServicoExec", "OrcamentoMatUtilizado",
                                          "OrcamentoMatContaCli", "OrcamentoServicoExtra"};
 
-QSet<int> numerosGravados(const QString& tabela, int numeroOrc) {
+// How many rows the quote holds under each item number (more than one only in
+// data of an older version).
+QHash<int, int> numerosGravados(const QString& tabela, int numeroOrc) {
     db::Query q;
     q.setSql({QStringLiteral("SELECT NumeroLanc FROM %1 WHERE (NumeroOrc) = :Par0").arg(tabela)});
     q.setPar0(numeroOrc);
     q.open();
-    QSet<int> numeros;
+    QHash<int, int> numeros;
     for (q.first(); !q.eof(); q.next())
-        numeros.insert(q.field(0).asInteger());
+        ++numeros[q.field(0).asInteger()];
     q.close();
     return numeros;
 }
@@ -68,6 +72,37 @@ QVector<db::Table*> tabelasOrcamento() {
 // can start inside this one.
 void processaPendentes() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString motivoSemPdf(const ExecucaoComplemento& e) {
+    using S = ExecucaoComplemento::Situacao;
+    const QString programa = arquivoComplemento(Complemento::Orcamento);
+    switch (e.situacao) {
+    case S::Ausente:
+        return s("O gerador de relatórios não está instalado e não pôde ser baixado. Verifique a "
+                 "conexão com a internet e conclua de novo.\n\nArquivo não encontrado: ") +
+               programa;
+    case S::Recusado:
+        return s("O gerador de relatórios foi recusado: o arquivo não confere com a versão "
+                 "registrada e foi excluído. Ele será baixado de novo no próximo CONCLUIR.\n\n"
+                 "Resumo SHA-256 diferente do registrado em Digest/") +
+               nomeComplemento(Complemento::Orcamento) + QStringLiteral(": ") + programa;
+    case S::NaoIniciado:
+        return s("O gerador de relatórios não pôde ser iniciado.\n\n") + programa +
+               QStringLiteral(": ") + e.falha;
+    case S::Terminou:
+        break;
+    }
+    QString texto;
+    if (!e.saidaNormal)
+        texto = s("O gerador de relatórios foi interrompido antes de terminar.");
+    else if (e.codigoSaida != 0)
+        texto = s("O gerador de relatórios terminou com erro (código %1).").arg(e.codigoSaida);
+    else
+        texto = s("O gerador de relatórios terminou sem gerar o PDF do orçamento.");
+    if (!e.erroPadrao.isEmpty())
+        texto += QStringLiteral("\n\n") + e.erroPadrao;
+    return texto;
 }
 
 } // namespace
@@ -148,11 +183,15 @@ OrcamentoGravado gravaOrcamento(const PedidoConclusao& p, const OrcamentoConvert
                 db::Table& t = MD->*kListas[l].tabela;
                 // The item numbers already stored for the quote, read at once:
                 // a new item is appended without a search (a new quote has none).
-                const QSet<int> gravados =
+                QHash<int, int> gravados =
                     numerosGravados(QString::fromLatin1(kTabelasGravadas[l]), g.numeroOrc);
                 for (const ItemConcluido& item : c.itens[l]) {
-                    if (gravados.contains(item.numeroLanc) &&
-                        t.locate(chave, {g.numeroOrc, item.numeroLanc})) {
+                    const int copias = gravados.take(item.numeroLanc);
+                    // One stored row per wizard row.
+                    for (int extra = 1; extra < copias; ++extra)
+                        if (t.locate(chave, {g.numeroOrc, item.numeroLanc}))
+                            t.deleteRecord();
+                    if (copias > 0 && t.locate(chave, {g.numeroOrc, item.numeroLanc})) {
                         t.edit();
                     } else {
                         t.append();
@@ -165,6 +204,14 @@ OrcamentoGravado gravaOrcamento(const PedidoConclusao& p, const OrcamentoConvert
                         t.fieldByName(QStringLiteral("Quantidade")).setValue(item.quantidade);
                     t.fieldByName(QStringLiteral("Valor")).setValue(item.valor);
                     t.post();
+                    processaPendentes();
+                }
+                // The stored list becomes exactly the wizard's: items removed
+                // there go here too, or a reopened quote would bring them back.
+                for (auto it = gravados.cbegin(); it != gravados.cend(); ++it) {
+                    const int numero = it.key();
+                    while (t.locate(chave, {g.numeroOrc, numero}))
+                        t.deleteRecord();
                     processaPendentes();
                 }
             }
@@ -270,16 +317,6 @@ void descreveOrcamento(const OrcamentoGravado& g, const PedidoConclusao& p,
     ini.salvaPreferindo1252(caminhos::relatorioIni());
 }
 
-void apagaPdfsOrcamento(int numeroOrc) {
-    for (const QString& pdf :
-         {caminhos::pdfOrcamento(numeroOrc), caminhos::pdfComplemento(numeroOrc)}) {
-        QFile f(pdf);
-        if (f.exists() && !f.remove())
-            throw Erro(QStringLiteral("Não foi possível excluir o PDF anterior %1: %2")
-                           .arg(pdf, f.errorString()));
-    }
-}
-
 QString ResultadoConclusao::anexos() const {
     return pdfComplemento.isEmpty() ? pdfOrcamento
                                     : pdfOrcamento + QLatin1Char(';') + pdfComplemento;
@@ -290,9 +327,12 @@ ResultadoConclusao concluiOrcamento(const PedidoConclusao& p, db::Table& tabelaS
     const OrcamentoConvertido c = converteOrcamento(p);
     const OrcamentoGravado g = gravaOrcamento(p, c);
     descreveOrcamento(g, p, c, tabelaServicos);
-    apagaPdfsOrcamento(g.numeroOrc);
 
+    QString falhaDownload; // the fetch's own reason, told with a missing generator
     if (!QFileInfo::exists(arquivoComplemento(Complemento::Orcamento))) {
+        QObject contexto; // on this thread: the reason arrives here, not on the worker's
+        QObject::connect(&componenteDownload(), &ComponenteDownload::falhou, &contexto,
+                         [&falhaDownload](const QString& m) { falhaDownload = m; });
         const auto baixa = [] {
             BaixaComplemento(Complemento::Orcamento);
             Finalizado = false;
@@ -302,14 +342,22 @@ ResultadoConclusao concluiOrcamento(const PedidoConclusao& p, db::Table& tabelaS
         else
             baixa();
     }
-    ExecutaComplemento(Complemento::Orcamento);
+    // The PDFs of an earlier run (perhaps already mailed) go only once the
+    // generator is really starting.
+    const ExecucaoComplemento execucao = executaComplementoRelatando(
+        Complemento::Orcamento, [&] { apagaPdfsOrcamento(g.numeroOrc); });
 
     ResultadoConclusao r;
     r.numeroOrc = g.numeroOrc;
     r.pdfOrcamento = caminhos::pdfOrcamento(g.numeroOrc);
-    r.pdfGerado = QFileInfo::exists(r.pdfOrcamento);
-    if (!r.pdfGerado)
+    r.pdfGerado = execucao.situacao == ExecucaoComplemento::Situacao::Terminou &&
+                  QFileInfo::exists(r.pdfOrcamento);
+    if (!r.pdfGerado) {
+        r.motivoSemPdf = motivoSemPdf(execucao);
+        if (execucao.situacao == ExecucaoComplemento::Situacao::Ausente && !falhaDownload.isEmpty())
+            r.motivoSemPdf += QStringLiteral("\n") + falhaDownload;
         return r;
+    }
     if (QFileInfo::exists(caminhos::pdfComplemento(g.numeroOrc)))
         r.pdfComplemento = caminhos::pdfComplemento(g.numeroOrc);
     r.assunto = s("Orçamento");

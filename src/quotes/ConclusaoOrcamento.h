@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/PdfsOrcamento.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -57,8 +59,9 @@ struct OrcamentoGravado {
 
 // Stores the header, the description and the items through MD's tables, in
 // one transaction: all of it or nothing. A stored quote (numeroOrcAtual ≠ 0)
-// is updated in place; items whose numbers left the lists stay stored. Every
-// row carries the quote's client in CodCliente.
+// is updated in place, and each stored list is made the wizard's list: items
+// of the same numbers updated, new ones added, the others deleted. Every row
+// carries the quote's client in CodCliente.
 OrcamentoGravado gravaOrcamento(const PedidoConclusao& p, const OrcamentoConvertido& c);
 
 // Writes "Relatorio.ini" (in Windows-1252, or in UTF-8 with a byte-order mark
@@ -66,9 +69,6 @@ OrcamentoGravado gravaOrcamento(const PedidoConclusao& p, const OrcamentoConvert
 // through `tabelaServicos` (the wizard's Table6), which is left open.
 void descreveOrcamento(const OrcamentoGravado& g, const PedidoConclusao& p,
                        const OrcamentoConvertido& c, db::Table& tabelaServicos);
-
-// Deletes the quote's PDFs from an earlier run. Throws Erro when one stays.
-void apagaPdfsOrcamento(int numeroOrc);
 
 struct ResultadoConclusao {
     int numeroOrc = 0;
@@ -78,15 +78,20 @@ struct ResultadoConclusao {
     QString anexos() const; // "Anexar:": quote PDF, then ";" and the complement
     QStringList corpo;      // the seven lines of the message body
     QString assunto;        // "Orçamento"
+    // Why no quote PDF was made (generator missing, refused, not started,
+    // failed or silent), in Portuguese for the user; empty when it was made.
+    QString motivoSemPdf;
 };
 
 // Runs a long step under the wait-message window (the caller's), or plainly.
 using ComEspera = std::function<void(const std::function<void()>&)>;
 
-// The whole of CONCLUIR: converts, stores, describes, deletes the old PDFs,
-// fetches the report generator when missing (under `comEspera`), runs it after
-// its digest check and waits, then tells what the send window needs. Errors of
-// conversion, storing or describing are thrown before the generator runs; a
-// generator missing, refused or ending without a PDF gives pdfGerado false.
+// The whole of CONCLUIR: converts, stores, describes, fetches the report
+// generator when missing (under `comEspera`), checks its digest, deletes the
+// quote's old PDFs only then, runs it and waits, then tells what the send
+// window needs. Errors of conversion, storing or describing are thrown before
+// the generator runs; a generator missing, refused, failing or ending without
+// a PDF gives pdfGerado false with its reason (the old PDFs stay when it never
+// started).
 ResultadoConclusao concluiOrcamento(const PedidoConclusao& p, db::Table& tabelaServicos,
                                     const ComEspera& comEspera = {});

@@ -1,6 +1,8 @@
 #include "quotes/ExclusaoOrcamento.h"
 
+#include "Erro.h"
 #include "data/MD.h"
+#include "data/PdfsOrcamento.h"
 #include "db/Connection.h"
 
 void excluiOrcamentoAtual() {
@@ -36,4 +38,13 @@ void excluiOrcamentoAtual() {
         throw;
     }
     q.unprepare();
+    // Its documents go too: the attach dialog would keep offering them.
+    try {
+        apagaPdfsOrcamento(numero);
+    } catch (const Erro& e) {
+        throw Erro(QStringLiteral("O orçamento nº %1 foi excluído, mas os seus PDFs não puderam "
+                                  "ser apagados.\n\n")
+                       .arg(numero) +
+                   e.mensagem());
+    }
 }

@@ -21,3 +21,7 @@ const QVector<ListaOrcamento>& listasOrcamento();
 
 // Fields of a list's working table, in order.
 QVector<db::FieldDef> camposDaLista(const ListaOrcamento& lista);
+
+// How long an item's description may be: the smaller of what its working
+// table and its permanent table store.
+int tamanhoDescricao(const ListaOrcamento& lista);

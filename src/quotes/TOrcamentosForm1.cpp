@@ -266,7 +266,7 @@ void TOrcamentosForm1::montaTela() {
     paginas->addWidget(PanelServicos);
 
     // Pages 2 to 5: the item lists.
-    Edit3 = caixa(this, "Edit3", 120, true);
+    Edit3 = caixa(this, "Edit3", tamanhoDescricao(listasOrcamento()[0]), true);
     Edit4 = caixa(this, "Edit4");
     BitBtn1 = botao(this, "BitBtn1", QStringLiteral("&Lançar"));
     DBGrid2 = new GradeDados(this);
@@ -276,7 +276,7 @@ void TOrcamentosForm1::montaTela() {
         {"Label15", "Serviço(s) Executado(s)", "Label16", "Valor", "DBGrid2", "Serviço Executado"});
     paginas->addWidget(PanelServicosExec);
 
-    Edit5 = caixa(this, "Edit5", 0, true);
+    Edit5 = caixa(this, "Edit5", tamanhoDescricao(listasOrcamento()[1]), true);
     Edit6 = caixa(this, "Edit6");
     Edit7 = caixa(this, "Edit7");
     BitBtn2 = botao(this, "BitBtn2", QStringLiteral("&Lançar"));
@@ -288,7 +288,7 @@ void TOrcamentosForm1::montaTela() {
                      "DBGrid3", "Material Utilizado"});
     paginas->addWidget(PanelMatUtilizado);
 
-    Edit8 = caixa(this, "Edit8", 0, true);
+    Edit8 = caixa(this, "Edit8", tamanhoDescricao(listasOrcamento()[2]), true);
     Edit9 = caixa(this, "Edit9");
     Edit10 = caixa(this, "Edit10");
     BitBtn3 = botao(this, "BitBtn3", QStringLiteral("&Lançar"));
@@ -300,7 +300,7 @@ void TOrcamentosForm1::montaTela() {
                      "Valor", "DBGrid4", "Material por Conta do Cliente"});
     paginas->addWidget(PanelMatContCliente);
 
-    Edit11 = caixa(this, "Edit11", 120, true);
+    Edit11 = caixa(this, "Edit11", tamanhoDescricao(listasOrcamento()[3]), true);
     Edit12 = caixa(this, "Edit12");
     BitBtn4 = botao(this, "BitBtn4", QStringLiteral("&Lançar"));
     DBGrid5 = new GradeDados(this);

@@ -39,8 +39,13 @@ void TOrcamentosForm1::SpeedButton3Click() {
     // A second CONCLUIR on this page updates the quote just stored.
     NumeroOrcAtual = r.numeroOrc;
     MostraStatus();
-    if (!r.pdfGerado)
+    if (!r.pdfGerado) {
+        dialogos::erro(
+            QStringLiteral("O orçamento nº %1 foi gravado, mas o PDF não foi gerado.\n\n")
+                .arg(r.numeroOrc) +
+            r.motivoSemPdf);
         return;
+    }
     // The send window lists the contacts of MD->Query1's client: the chosen
     // one, whatever the client registry did with the query meanwhile.
     MD->Query1.close();

@@ -86,3 +86,48 @@ bool ExecutaComplemento(Complemento c) {
     }
     return ExecutaEEspera(arquivo, QString(), ModoJanela::Normal);
 }
+
+ExecucaoComplemento executaComplementoRelatando(Complemento c,
+                                                const std::function<void()>& antesDeIniciar) {
+    ExecucaoComplemento r;
+    const QString arquivo = arquivoComplemento(c);
+    if (!QFileInfo::exists(arquivo))
+        return r;
+    if (!complementoIntegro(c)) {
+        QFile::remove(arquivo);
+        r.situacao = ExecucaoComplemento::Situacao::Recusado;
+        return r;
+    }
+    if (antesDeIniciar)
+        antesDeIniciar();
+    const QFileInfo info(arquivo);
+    QProcess processo;
+    processo.setProgram(info.absoluteFilePath());
+    processo.setWorkingDirectory(info.absolutePath());
+    processo.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    processo.setInputChannelMode(QProcess::ForwardedInputChannel);
+    processo.start();
+    if (!processo.waitForStarted(-1)) {
+        r.situacao = ExecucaoComplemento::Situacao::NaoIniciado;
+        r.falha = processo.errorString();
+        return r;
+    }
+    // Read as it comes (a program that writes much on its error output would
+    // otherwise block on a full pipe), keeping the end, which carries the reason.
+    constexpr int kMaximo = 2000;
+    QByteArray erro;
+    while (processo.state() != QProcess::NotRunning) {
+        processo.waitForFinished(200);
+        erro += processo.readAllStandardError();
+        if (erro.size() > kMaximo)
+            erro = erro.right(kMaximo);
+    }
+    erro += processo.readAllStandardError();
+    if (erro.size() > kMaximo)
+        erro = erro.right(kMaximo);
+    r.situacao = ExecucaoComplemento::Situacao::Terminou;
+    r.saidaNormal = processo.exitStatus() == QProcess::NormalExit;
+    r.codigoSaida = processo.exitCode();
+    r.erroPadrao = QString::fromUtf8(erro).trimmed();
+    return r;
+}

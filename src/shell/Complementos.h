@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // The companion programs in the data root's EXE folder.
 enum class Complemento { Orcamento, Backup, TeamViewer };
 
@@ -26,3 +28,20 @@ void BaixaComplemento(Complemento c);
 // or mismatching file is not started, and a file that is present is deleted
 // so the next use fetches it again. True when the program was started.
 bool ExecutaComplemento(Complemento c);
+
+// How a waited run of a companion program went, for telling the user.
+struct ExecucaoComplemento {
+    enum class Situacao { Ausente, Recusado, NaoIniciado, Terminou };
+    Situacao situacao = Situacao::Ausente;
+    bool saidaNormal = false; // ended by itself, not killed or crashed
+    int codigoSaida = 0;
+    QString erroPadrao; // what it wrote on its error output (its end)
+    QString falha;      // the system's reason when it could not start
+};
+
+// ExecutaComplemento for a waited program, telling what happened: a missing
+// file is not started; a mismatching one is deleted and not started. Only
+// once the program is about to start does `antesDeIniciar` run (the caller
+// clears what the run replaces); its error stops the start.
+ExecucaoComplemento executaComplementoRelatando(Complemento c,
+                                                const std::function<void()>& antesDeIniciar);

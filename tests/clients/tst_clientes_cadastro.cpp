@@ -4,16 +4,22 @@
 #include "Erro.h"
 #include "clients/DocumentoMascarado.h"
 #include "clients/ModuloClientes.h"
+#include "data/Caminhos.h"
 #include "data/ImportacaoCep.h"
+#include "db/Connection.h"
 #include "shell/JanelaModulo.h"
 #include "ui/GradeDados.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QMap>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 
 namespace {
@@ -62,7 +68,7 @@ private slots:
         QVERIFY(QFontInfo(f->Edit1->font()).fixedPitch());
         QVERIFY(QFontInfo(f->MaskEdit2->font()).fixedPitch());
         QCOMPARE(f->Edit1->maxLength(), 54);
-        QCOMPARE(f->Edit4->maxLength(), 8);
+        QCOMPARE(f->Edit4->maxLength(), 9); // 8 digits and the hyphen
         QCOMPARE(f->MaskEdit1->displayText(), kCpfEmBranco);
         // An empty list: nothing to attach addresses or contacts to.
         QVERIFY(!f->GroupBox2->isEnabled());
@@ -438,6 +444,25 @@ private slots:
                 CenarioClientes::executa(
                     QStringLiteral("INSERT INTO %1 (CodCliente) VALUES (:Par0)").arg(t), codigo);
         const int alvo = codigos[qual];
+        // A second quote of the target; every quote has its two PDFs.
+        CenarioClientes::executa(
+            QStringLiteral("INSERT INTO Orcamento (CodCliente) VALUES (:Par0)"), alvo);
+        QDir().mkpath(caminhos::pdf());
+        QMap<int, int> donoDoOrcamento;
+        {
+            QSqlQuery q(db::Connection::database(kAliasRavelo));
+            QVERIFY(q.exec(QStringLiteral("SELECT NumeroOrc, CodCliente FROM Orcamento")));
+            while (q.next())
+                donoDoOrcamento[q.value(0).toInt()] = q.value(1).toInt();
+        }
+        QCOMPARE(donoDoOrcamento.size(), 4);
+        for (int numero : donoDoOrcamento.keys())
+            for (const QString& pdf :
+                 {caminhos::pdfOrcamento(numero), caminhos::pdfComplemento(numero)}) {
+                QFile arquivo(pdf);
+                QVERIFY(arquivo.open(QIODevice::WriteOnly));
+                arquivo.write("%PDF");
+            }
         TCadClientesForm1* f = c.abreCadastro();
         QVERIFY(MD->QyCadClientes.locate(QStringLiteral("CodCliente"), alvo));
         f->Navegar();
@@ -445,8 +470,16 @@ private slots:
         c.roteiro.responde({false});
         QTest::mouseClick(f->SpeedButton4, Qt::LeftButton);
         QCOMPARE(CenarioClientes::conta(QStringLiteral("CadClientes"), alvo), 1);
+        // The question names how many quotes go with the client.
+        QCOMPARE(c.roteiro.ultimo(), QStringLiteral("Confirma a Exclusão do Registro?\n\nJunto "
+                                                    "com o cliente serão excluídos 2 orçamentos."));
 
         QTest::mouseClick(f->SpeedButton4, Qt::LeftButton);
+        // The quotes' PDFs go with them; the other clients' stay.
+        for (auto it = donoDoOrcamento.cbegin(); it != donoDoOrcamento.cend(); ++it) {
+            QCOMPARE(QFileInfo::exists(caminhos::pdfOrcamento(it.key())), it.value() != alvo);
+            QCOMPARE(QFileInfo::exists(caminhos::pdfComplemento(it.key())), it.value() != alvo);
+        }
         for (const QString& t : tabelas + QStringList{QStringLiteral("CadClientes")}) {
             QVERIFY2(CenarioClientes::conta(t, alvo) == 0, qPrintable(t));
             for (int outro : codigos)
@@ -499,12 +532,21 @@ private slots:
         CenarioClientes::digita(f->Edit6, QStringLiteral("1000"));
         f->ComboBox1->setFocus();
         QTest::keyClicks(f->ComboBox1->lineEdit(), "com");
+        // A postal code without its eight digits is refused, never stored cut.
+        QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+        QCOMPARE(c.roteiro.ultimo(), QStringLiteral("O CEP '0131-100' está incompleto: digite os 8 "
+                                                    "números, por exemplo 01310-100."));
+        QCOMPARE(CenarioClientes::conta(QStringLiteral("CadClientesEnd"), codigo), 0);
+        QCOMPARE(foco(), f->Edit4);
+        // Written as people write it: all nine characters go in, 8 digits are stored.
+        CenarioClientes::digita(f->Edit4, QStringLiteral("01310-100"));
+        QCOMPARE(f->Edit4->text(), QStringLiteral("01310-100"));
         QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
         QCOMPARE(MD->QyCadClientesEnd.recordCount(), 1);
         QCOMPARE(MD->QyCadClientesEnd.fieldByName(QStringLiteral("UF")).asString(),
                  QStringLiteral("SP"));
         QCOMPARE(MD->QyCadClientesEnd.fieldByName(QStringLiteral("Cep")).asString(),
-                 QStringLiteral("0131100"));
+                 QStringLiteral("01310100"));
         QCOMPARE(MD->QyCadClientesEnd.fieldByName(QStringLiteral("Endereco")).asString(),
                  QStringLiteral("AV PAULISTA"));
         QCOMPARE(MD->QyCadClientesEnd.fieldByName(QStringLiteral("Tipo")).asString(),
@@ -651,10 +693,19 @@ private slots:
                                                  << ""
                                                  << ""
                                                  << "" << false;
-        QTest::newRow("cep com hifen: erro, caixas ficam")
-            << "SP"
-            << "0131-100" << digitada << "BAIRRO DIGITADO"
-            << "CIDADE DIGITADA" << true;
+        QTest::newRow("com hifen, como se escreve") << "SP"
+                                                    << "01310-100"
+                                                    << "AVENIDA PAULISTA"
+                                                    << "BELA VISTA"
+                                                    << "SÃO PAULO" << false;
+        QTest::newRow("com ponto") << "SP"
+                                   << "13010.111"
+                                   << "RUA BARÃO DE JAGUARA"
+                                   << "CENTRO"
+                                   << "CAMPINAS" << false;
+        QTest::newRow("incompleto: caixas ficam") << "SP"
+                                                  << "0131-100" << digitada << "BAIRRO DIGITADO"
+                                                  << "CIDADE DIGITADA" << false;
         QTest::newRow("sem UF nada muda") << ""
                                           << "01310100" << digitada << "BAIRRO DIGITADO"
                                           << "CIDADE DIGITADA" << false;

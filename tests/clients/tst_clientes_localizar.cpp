@@ -157,27 +157,34 @@ private slots:
                                 .arg(tela.center().y())));
     }
 
-    // Every column shows its value whole (an alphanumeric CNPJ, the city) and
-    // the grid needs no horizontal scroll bar.
+    // Every column shows its value whole (an alphanumeric CNPJ) and the grid
+    // needs no horizontal scroll bar. No "Município": the client row's city is
+    // empty for every client the registry stores, whatever its addresses hold.
     void colunasMostramOsValores() {
         CenarioClientes c;
         const QString cnpj = QStringLiteral("12.ABC.345/01DE-35");
-        const QString cidade = QStringLiteral("SÃO JOSÉ DOS CAMPOS");
         const int codigo = CenarioClientes::cliente(
             QStringLiteral("MAXIMILIANO DE ALBUQUERQUE WANDERLEY"), {}, {}, cnpj);
-        db::Query q;
-        q.setSql({QStringLiteral("UPDATE CadClientes SET Cidade = '%1' WHERE CodCliente = :Par0")
-                      .arg(cidade)});
-        q.setPar0(codigo);
-        q.execSql();
+        CenarioClientes::executa(
+            QStringLiteral("INSERT INTO CadClientesEnd (CodCliente, Cidade) VALUES (:Par0, "
+                           "'SÃO JOSÉ DOS CAMPOS')"),
+            codigo);
         c.abreCadastro();
         abreJanela(LocalizarClientesForm1);
         TLocalizarClientesForm1* l = LocalizarClientesForm1;
         QTest::keyClicks(l->Edit1, "max");
         QCOMPARE(l->DBGrid1->model()->rowCount(), 1);
+        QStringList titulos;
+        for (int col = 0; col < l->DBGrid1->model()->columnCount(); ++col)
+            titulos << l->DBGrid1->model()->headerData(col, Qt::Horizontal).toString();
+        QCOMPARE(titulos, (QStringList{QStringLiteral("Cód. Cliente"), QStringLiteral("CPF"),
+                                       QStringLiteral("CNPJ"), QStringLiteral("Nome")}));
+        for (int col = 0; col < titulos.size(); ++col)
+            QVERIFY2(!l->DBGrid1->model()->index(0, col).data().toString().isEmpty() ||
+                         titulos[col] == QStringLiteral("CPF"),
+                     qPrintable(titulos[col]));
         const QFontMetrics fm = l->DBGrid1->fontMetrics();
         QTRY_VERIFY(l->DBGrid1->columnWidth(2) >= fm.horizontalAdvance(cnpj));
-        QVERIFY(l->DBGrid1->columnWidth(4) >= fm.horizontalAdvance(cidade));
         int total = 0;
         for (int col = 0; col < l->DBGrid1->model()->columnCount(); ++col)
             total += l->DBGrid1->columnWidth(col);
@@ -186,12 +193,16 @@ private slots:
             qPrintable(QStringLiteral("%1 > %2").arg(total).arg(l->DBGrid1->viewport()->width())));
     }
 
-    // "&OK", "&Sair" and Esc hand the highlighted client back.
+    // "&OK", "&Sair", Esc, and on the grid's row a double-click or Enter,
+    // hand the highlighted client back.
     void escolha_data() {
-        QTest::addColumn<int>("como"); // 0 OK, 1 menu Sair, 2 Esc
+        QTest::addColumn<int>("como"); // 0 OK, 1 menu Sair, 2 Esc, 3 double-click, 4/5 Enter
         QTest::newRow("OK") << 0;
         QTest::newRow("Sair") << 1;
         QTest::newRow("Esc") << 2;
+        QTest::newRow("duplo clique na linha") << 3;
+        QTest::newRow("Enter na linha") << 4;
+        QTest::newRow("Enter do teclado numérico na linha") << 5;
     }
     void escolha() {
         QFETCH(int, como);
@@ -209,8 +220,21 @@ private slots:
             QTest::mouseClick(l->BitBtn2, Qt::LeftButton);
         else if (como == 1)
             l->Sair1->trigger();
-        else
+        else if (como == 2)
             QTest::keyClick(l->Edit1, Qt::Key_Escape);
+        else if (como == 3) {
+            const QRect linha = l->DBGrid1->visualRect(l->DBGrid1->model()->index(1, 3));
+            // A double-click is a press, a release and a double-click event.
+            QTest::mouseClick(l->DBGrid1->viewport(), Qt::LeftButton, {}, linha.center());
+            QTest::mouseDClick(l->DBGrid1->viewport(), Qt::LeftButton, {}, linha.center());
+        } else {
+            // Down from the first row, as the clerk does, then Enter.
+            l->DBGrid1->setCurrentIndex(l->DBGrid1->model()->index(0, 0));
+            l->DBGrid1->setFocus();
+            QTest::keyClick(l->DBGrid1, Qt::Key_Down);
+            QTest::keyClick(l->DBGrid1, como == 4 ? Qt::Key_Return : Qt::Key_Enter,
+                            como == 5 ? Qt::KeypadModifier : Qt::NoModifier);
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!LocalizarClientesForm1);
         QVERIFY(!MD->Query1.active());

@@ -240,7 +240,7 @@ private slots:
     }
 
     // A stored quote is updated in place: its row, its description, the items
-    // of the same numbers; an item removed in the wizard stays stored.
+    // of the same numbers; an item removed in the wizard is deleted.
     void reabertoAtualizado() {
         const int cod = c->cliente("JOÃO DA CONCEIÇÃO", 2, 1);
         sql("INSERT INTO Orcamento (CodCliente, Nome) VALUES (?, 'OUTRO')", {cod});
@@ -269,13 +269,45 @@ private slots:
         QCOMPARE(conta("OrcamentoServicos"), 1);
         QCOMPARE(sql("SELECT Servico FROM OrcamentoServicos WHERE NumeroOrc = 2").toString(),
                  QString("NOVA DESCRIÇÃO"));
-        QCOMPARE(conta("OrcamentoServicoExec", "NumeroOrc = 2"), 4);
-        QCOMPARE(
-            sql("SELECT ServicoExec FROM OrcamentoServicoExec WHERE NumeroLanc = 2").toString(),
-            QString("SERVIÇO DOIS"));
+        // Item 2, removed in the wizard, is gone; the others are the wizard's.
+        QCOMPARE(conta("OrcamentoServicoExec", "NumeroOrc = 2"), 3);
+        QCOMPARE(conta("OrcamentoServicoExec", "NumeroLanc = 2"), 0);
         QCOMPARE(
             sql("SELECT ServicoExec FROM OrcamentoServicoExec WHERE NumeroLanc = 3").toString(),
             QString("SERVIÇO TRÊS ALTERADO"));
+    }
+
+    // Removals in every list, an emptied list included, and a number stored
+    // twice (older data) kept once: only the quote's own rows go, another
+    // quote's items of the same numbers stay.
+    void removidosSaemDeCadaLista() {
+        const int cod = c->cliente("JOÃO", 0, 0);
+        for (int i = 0; i < 2; ++i)
+            sql("INSERT INTO Orcamento (CodCliente, Nome) VALUES (?, 'JOÃO')", {cod});
+        for (int orc : {1, 2})
+            for (int l = 0; l < 4; ++l)
+                for (int n : {1, 2, 2})
+                    sql(QStringLiteral("INSERT INTO %1 (NumeroOrc, NumeroLanc) VALUES (?, ?)")
+                            .arg(kTabelasItens[l]),
+                        {orc, n});
+        c->item(0, 2, "SERVIÇO DOIS", {}, 20);
+        c->item(1, 1, "MATERIAL UM", 1.0, 1);
+        c->item(3, 3, "EXTRA TRÊS", {}, 3);
+        PedidoConclusao p = c->pedido(cod, "JOÃO");
+        p.numeroOrcAtual = 1;
+        c->conclui(p);
+        const QString numeros[4] = {"2", "1", "", "3"};
+        for (int l = 0; l < 4; ++l) {
+            QStringList tem;
+            QSqlQuery q(db::Connection::database(kAliasRavelo));
+            QVERIFY(q.exec(QStringLiteral("SELECT NumeroLanc FROM %1 WHERE NumeroOrc = 1 "
+                                          "ORDER BY NumeroLanc")
+                               .arg(kTabelasItens[l])));
+            while (q.next())
+                tem << q.value(0).toString();
+            QCOMPARE(tem.join(","), numeros[l]);
+            QCOMPARE(conta(kTabelasItens[l], "NumeroOrc = 2"), 3);
+        }
     }
 
     // The wizard adopts the new number: a second completion with it updates
@@ -483,6 +515,58 @@ private slots:
         QCOMPARE(c->esperas, 1);
         QVERIFY(r2.pdfGerado);
         QCOMPARE(r2.anexos(), caminhos::pdfOrcamento(1));
+    }
+
+    // No PDF: the user is told why. The old PDFs (perhaps already mailed) go
+    // only when the generator really starts.
+    void motivoSemPdf_data() {
+        QTest::addColumn<QByteArray>("programa"); // empty: none installed
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("antigosFicam");
+        QTest::addColumn<QStringList>("trechos");
+        const QByteArray semPdf = "#!/bin/sh\nexit 0\n";
+        QTest::newRow("ausente e fora do ar")
+            << QByteArray() << "" << true
+            << QStringList{"não está instalado", "não pôde ser baixado", "OrcamentoRavelo"};
+        QTest::newRow("digest errado")
+            << semPdf << "digest" << true << QStringList{"foi recusado", "Digest/OrcamentoRavelo"};
+        QTest::newRow("sem permissão de execução")
+            << semPdf << "sem execução" << false << QStringList{"não pôde ser iniciado"};
+        QTest::newRow("código 1 com o motivo")
+            << QByteArray("#!/bin/sh\necho 'Relatorio.ini: seção Registro ausente' >&2\nexit 1\n")
+            << "" << false
+            << QStringList{"terminou com erro (código 1)", "Relatorio.ini: seção Registro ausente"};
+        QTest::newRow("termina sem PDF")
+            << semPdf << "" << false << QStringList{"terminou sem gerar o PDF"};
+        QTest::newRow("interrompido")
+            << QByteArray("#!/bin/sh\nkill -9 $$\n") << "" << false << QStringList{"interrompido"};
+    }
+    void motivoSemPdf() {
+        QFETCH(QByteArray, programa);
+        QFETCH(QString, caso);
+        QFETCH(bool, antigosFicam);
+        QFETCH(QStringList, trechos);
+        if (!programa.isEmpty())
+            c->instalaGerador(programa);
+        if (caso == "digest")
+            c->amb.define("Digest/OrcamentoRavelo", QString(64, '0'));
+        if (caso == "sem execução")
+            QFile::setPermissions(arquivoComplemento(Complemento::Orcamento),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const int cod = c->cliente("JOÃO", 0, 0);
+        c->item(0, 1, "SERVIÇO", {}, 10);
+        for (const QString& pdf : {caminhos::pdfOrcamento(1), caminhos::pdfComplemento(1)}) {
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("%PDF antigo");
+        }
+        const ResultadoConclusao r = c->conclui(c->pedido(cod, "JOÃO"));
+        QVERIFY(!r.pdfGerado);
+        for (const QString& trecho : trechos)
+            QVERIFY2(r.motivoSemPdf.contains(trecho), qPrintable(r.motivoSemPdf));
+        QCOMPARE(QFileInfo::exists(caminhos::pdfOrcamento(1)), antigosFicam);
+        QCOMPARE(QFileInfo::exists(caminhos::pdfComplemento(1)), antigosFicam);
+        QCOMPARE(conta("Orcamento"), 1);
     }
 
     void formasDosValores_data() {

@@ -85,6 +85,37 @@ private slots:
         QVERIFY(!EnviarEmailForm1);
         QCOMPARE(f->PaginaAtual, 0);
     }
+
+    // A generator refused by its digest: the user is told, in an error box,
+    // that the quote is stored and why no PDF came; the PDF already made for
+    // the quote stays; no send window.
+    void geradorRecusadoAvisa() {
+        CenarioOrcamentos c;
+        QVERIFY(c.ok);
+        qputenv("RAVELO_CONFIG", c.amb.arquivoConfiguracao().toUtf8());
+        for (const QString& p : caminhos::pastasRaiz())
+            QDir().mkpath(p);
+        QVERIFY(QFile::copy(RAVELO_GERADOR, arquivoComplemento(Complemento::Orcamento)));
+        c.amb.define("Digest/OrcamentoRavelo", QString(64, '0'));
+        CenarioOrcamentos::cliente(QStringLiteral("JOÃO DA CONCEIÇÃO"));
+        QFile antigo(caminhos::pdfOrcamento(1));
+        QVERIFY(antigo.open(QIODevice::WriteOnly));
+        antigo.write("%PDF enviado antes");
+        antigo.close();
+
+        TOrcamentosForm1* f = c.escolhe(QStringLiteral("JO"));
+        CenarioOrcamentos::vaiPara(f, 5);
+        QTest::mouseClick(f->SpeedButton3, Qt::LeftButton);
+
+        QVERIFY(!EnviarEmailForm1);
+        QCOMPARE(c.roteiro.caixas.size(), 1);
+        QCOMPARE(c.roteiro.caixas[0].tipo, QString("erro"));
+        QVERIFY2(c.roteiro.ultimo().startsWith("O orçamento nº 1 foi gravado, mas o PDF não foi "
+                                               "gerado.") &&
+                     c.roteiro.ultimo().contains("recusado"),
+                 qPrintable(c.roteiro.ultimo()));
+        QVERIFY(QFileInfo::exists(caminhos::pdfOrcamento(1)));
+    }
 };
 
 RAVELO_TEST_MAIN(TesteConclusaoJanela)

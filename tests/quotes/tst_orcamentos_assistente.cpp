@@ -403,12 +403,13 @@ private slots:
         CenarioOrcamentos c;
         clientesDeExemplo();
         TOrcamentosForm1* f = c.escolhe(QStringLiteral("jo"));
-        QCOMPARE(f->Edit3->maxLength(), 120);
-        QCOMPARE(f->Edit11->maxLength(), 120);
+        // Every description box stops where its field does: nothing is cut unseen.
+        for (QLineEdit* e : {f->Edit3, f->Edit5, f->Edit8, f->Edit11})
+            QCOMPARE(e->maxLength(), 120);
         CenarioOrcamentos::vaiPara(f, 3);
         f->Edit5->setFocus();
         QTest::keyClicks(f->Edit5, QString(125, QLatin1Char('m')));
-        QCOMPARE(f->Edit5->text().size(), 125);
+        QCOMPARE(f->Edit5->text().size(), 120);
         CenarioOrcamentos::digita(f->Edit6, "1");
         CenarioOrcamentos::digita(f->Edit7, "1");
         clica(f->BitBtn2);

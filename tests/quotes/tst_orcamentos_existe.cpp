@@ -11,10 +11,28 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
 namespace {
+
+// Puts both PDFs of each quote into the PDF folder.
+void pdfsDe(const QVector<int>& numeros) {
+    QDir().mkpath(caminhos::pdf());
+    for (int n : numeros)
+        for (const QString& pdf : {caminhos::pdfOrcamento(n), caminhos::pdfComplemento(n)}) {
+            QFile f(pdf);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("%PDF");
+        }
+}
+
+// How many of the quote's two PDFs are in the PDF folder.
+int pdfsPresentes(int numero) {
+    return int(QFileInfo::exists(caminhos::pdfOrcamento(numero))) +
+           int(QFileInfo::exists(caminhos::pdfComplemento(numero)));
+}
 
 const QStringList kTabelas = {"Orcamento",
                               "OrcamentoServicos",
@@ -199,10 +217,11 @@ private slots:
     }
 
     // Several rows highlighted; only the current row's quote goes, with all
-    // its parts, and the list stays open on the others.
+    // its parts and its PDFs, and the list stays open on the others.
     void excluiSelecionado() {
         CenarioOrcamentos c;
         const Quotes q = exemplo();
+        pdfsDe(q.numeros);
         c.escolhe(QStringLiteral("ana"));
         TOrcamentosExisteForm1* l = OrcamentosExisteForm1;
         GradeDados* g = l->DBGrid1;
@@ -228,6 +247,9 @@ private slots:
         QCOMPARE(OrcamentosExisteForm1, l);
         QCOMPARE(g->model()->rowCount(), 2);
         QCOMPARE(linhaDoNumero(q.numeros[1]), -1);
+        QCOMPARE(pdfsPresentes(q.numeros[1]), 0);
+        QCOMPARE(pdfsPresentes(q.numeros[0]), 2);
+        QCOMPARE(pdfsPresentes(q.numeros[2]), 2);
     }
 
     // The database fails half-way through: nothing is deleted, the quote
@@ -235,6 +257,7 @@ private slots:
     void exclusaoFalhaNoMeio() {
         CenarioOrcamentos c;
         const Quotes q = exemplo();
+        pdfsDe(q.numeros);
         db::Connection::execScript(kAliasRavelo,
                                    "CREATE TRIGGER falha BEFORE DELETE ON OrcamentoMatContaCli "
                                    "BEGIN SELECT RAISE(ABORT, 'arquivo travado'); END;");
@@ -248,6 +271,7 @@ private slots:
         QCOMPARE(partes(q.numeros[1]), kPartesDeUm);
         QCOMPARE(l->DBGrid1->model()->rowCount(), 3);
         QVERIFY(linhaDoNumero(q.numeros[1]) >= 0);
+        QCOMPARE(pdfsPresentes(q.numeros[1]), 2);
     }
 
     // With every quote deleted, "&Selecione" does nothing and

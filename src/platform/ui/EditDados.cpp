@@ -1,6 +1,9 @@
 #include "ui/EditDados.h"
 
 #include "ui/Aplicacao.h"
+#include "ui/LimiteCampo.h"
+
+#include <algorithm>
 
 EditDados::EditDados(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { escrito(t); });
@@ -19,10 +22,16 @@ void EditDados::mostra() {
         return;
     m_mostrando = true;
     protegido([this] {
-        if (!m_dataSet || !m_dataSet->active() || m_dataSet->fieldIndex(m_campo) < 0)
+        if (!m_dataSet || !m_dataSet->active() || m_dataSet->fieldIndex(m_campo) < 0) {
             setText({});
-        else
-            setText(m_dataSet->fieldByName(m_campo).asString());
+            return;
+        }
+        const db::Field campo = m_dataSet->fieldByName(m_campo);
+        const QString texto = campo.asString();
+        // The box takes what the field stores, never hiding a longer stored
+        // text (written by something else).
+        limitaAoTamanho(this, campo.size() > 0 ? std::max<int>(campo.size(), texto.size()) : 0);
+        setText(texto);
     });
     m_mostrando = false;
 }

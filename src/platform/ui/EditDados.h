@@ -6,7 +6,8 @@
 #include <QPointer>
 
 // Edit box bound to one field: shows the current row's value and writes what
-// is typed into the row's edit buffer (putting the data set in edit mode).
+// is typed into the row's edit buffer (putting the data set in edit mode). It
+// takes as many characters as the field stores.
 class EditDados : public QLineEdit {
     Q_OBJECT
 public:
