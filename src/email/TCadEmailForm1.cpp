@@ -55,13 +55,10 @@ QLineEdit* caixa(QWidget* pai, const char* nome, bool minusculas) {
 
 } // namespace
 
+// Opened normal, as every module window: its frame (only the system-menu
+// icon) could not be restored by the user from a minimised bar.
 TCadEmailForm1* TCadEmailForm1::abre() {
-    const bool nova = !CadEmailForm1;
-    abreJanela(CadEmailForm1);
-    // Its declared state is minimised: a new window opens as an icon.
-    if (nova && CadEmailForm1)
-        CadEmailForm1->janela()->showMinimized();
-    return CadEmailForm1;
+    return abreJanela(CadEmailForm1);
 }
 
 TCadEmailForm1::TCadEmailForm1(QWidget* parent) : JanelaModulo(parent) {

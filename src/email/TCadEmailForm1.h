@@ -43,7 +43,7 @@ public:
     QStatusBar* StatusBar1;
     ClienteSmtp* IdSMTP1;
 
-    // Opens the window (minimised, as declared) or brings it to the front.
+    // Opens the window (in the normal state) or brings it to the front.
     static TCadEmailForm1* abre();
 
 protected:

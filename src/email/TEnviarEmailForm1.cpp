@@ -369,6 +369,10 @@ void TEnviarEmailForm1::CadastrodeEmail1Click() {
     TCadEmailForm1::abre();
     MD->TbCadEmail.refresh();
     PreencheListas();
+    // Filling the lists put the focus on "De:" here; the account window the
+    // user asked for stays in front.
+    if (CadEmailForm1)
+        CadEmailForm1->trazParaFrente();
 }
 
 void TEnviarEmailForm1::Excluiremailsdigitados1Click() {

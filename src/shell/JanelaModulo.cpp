@@ -4,12 +4,14 @@
 #include <QHash>
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 QPointer<QMdiArea>& areaGuardada() {
@@ -20,7 +22,135 @@ QHash<int, EntradaModulo>& tabelaModulos() {
     static QHash<int, EntradaModulo> tabela;
     return tabela;
 }
+
+// The window whose menus the focus is in: the module window holding it, else
+// its top-level window (the main window's own menu bar).
+QWidget* donoDosMenus(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<JanelaModulo*>(w) || w->isWindow())
+            return w;
+    return nullptr;
+}
+
+// The module windows live inside the main window, so their menu bars and the
+// main window's share one top-level window and Qt finds the same mnemonic
+// twice. The menus of the window holding the focus answer first; and an Esc
+// pressed while a list, completer or menu is open belongs to that pop-up, not
+// to the window's "Sair".
+class FiltroTeclasModulo : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::ShortcutOverride) {
+            auto* tecla = static_cast<QKeyEvent*>(evento);
+            const Qt::KeyboardModifiers mods = tecla->modifiers() & ~Qt::KeypadModifier;
+            if (tecla->key() == Qt::Key_Escape && mods == Qt::NoModifier &&
+                QApplication::activePopupWidget()) {
+                tecla->accept(); // delivered as a key press to the pop-up, which closes
+                return true;
+            }
+            if (objeto == QApplication::focusWidget() && mods == Qt::AltModifier)
+                if (QAction* menu = menuDoMnemonico(QApplication::focusWidget(), tecla->key())) {
+                    m_menu = menu;
+                    m_tecla = tecla->key();
+                    tecla->accept(); // no shortcut: the key press comes here next
+                    return true;
+                }
+        } else if (evento->type() == QEvent::KeyPress && m_menu) {
+            auto* tecla = static_cast<QKeyEvent*>(evento);
+            QPointer<QAction> menu = m_menu;
+            m_menu = nullptr;
+            if (tecla->key() == m_tecla && menu) {
+                abre(menu);
+                return true;
+            }
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    static QAction* menuDoMnemonico(QWidget* foco, int tecla) {
+        QWidget* dono = donoDosMenus(foco);
+        if (!dono)
+            return nullptr;
+        const QKeySequence procurada(QKeyCombination(Qt::AltModifier, Qt::Key(tecla)));
+        for (QMenuBar* barra : dono->findChildren<QMenuBar*>()) {
+            if (!barra->isVisible() || donoDosMenus(barra) != dono)
+                continue;
+            for (QAction* a : barra->actions())
+                if (a->isVisible() && a->isEnabled() && !a->isSeparator() &&
+                    QKeySequence::mnemonic(a->text()) == procurada)
+                    return a;
+        }
+        return nullptr;
+    }
+
+    // As the menu bar does for its own mnemonic: the menu opens with its
+    // first item highlighted; an item of the bar itself is run.
+    static void abre(QAction* acao) {
+        QMenu* menu = acao->menu();
+        if (!menu) {
+            protegido([acao] { acao->trigger(); });
+            return;
+        }
+        for (QObject* o : acao->associatedObjects())
+            if (auto* barra = qobject_cast<QMenuBar*>(o)) {
+                barra->setActiveAction(acao);
+                break;
+            }
+        for (QAction* item : menu->actions())
+            if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+                menu->setActiveAction(item);
+                break;
+            }
+    }
+
+    QPointer<QAction> m_menu;
+    int m_tecla = 0;
+};
+
+void instalaFiltroTeclas() {
+    static QPointer<FiltroTeclasModulo> filtro;
+    if (filtro || !qApp)
+        return;
+    filtro = new FiltroTeclasModulo(qApp);
+    qApp->installEventFilter(filtro);
+}
+
+// The window that opened another gets the focus back when that one closes.
+void reativaAoFechar(JanelaModulo* aberta, QMdiSubWindow* abridor) {
+    QObject::connect(aberta, &JanelaModulo::fechada, abridor, [abridor] {
+        // After the area has made a window of its own choice active.
+        QTimer::singleShot(0, abridor, [abridor] {
+            const auto* modulo = qobject_cast<JanelaModulo*>(abridor->widget());
+            if (abridor->isHidden() || (modulo && modulo->encerrada()))
+                return;
+            if (QMdiArea* area = abridor->mdiArea())
+                area->setActiveSubWindow(abridor);
+        });
+    });
+}
+
 } // namespace
+
+void instalaJanelaModulo(JanelaModulo* janela) {
+    janela->setAttribute(Qt::WA_DeleteOnClose);
+    if (QMdiArea* area = areaPrincipal()) {
+        // currentSubWindow: still known while another top-level window is active.
+        QMdiSubWindow* abridor = area->currentSubWindow();
+        QMdiSubWindow* sub =
+            area->addSubWindow(janela, Qt::SubWindow | Qt::Tool | Qt::WindowTitleHint |
+                                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowIcon(janela->windowIcon()); // the application's, not the toolkit's logo
+        if (abridor && abridor != sub)
+            reativaAoFechar(janela, abridor);
+    }
+    janela->janela()->show();
+    janela->trazParaFrente();
+}
 
 QMdiArea* areaPrincipal() {
     return areaGuardada();
@@ -30,7 +160,9 @@ void defineAreaPrincipal(QMdiArea* area) {
     areaGuardada() = area;
 }
 
-JanelaModulo::JanelaModulo(QWidget* parent) : QWidget(parent) {}
+JanelaModulo::JanelaModulo(QWidget* parent) : QWidget(parent) {
+    instalaFiltroTeclas();
+}
 
 JanelaModulo::~JanelaModulo() = default;
 
@@ -78,6 +210,9 @@ void JanelaModulo::fecha() {
 
 void JanelaModulo::trazParaFrente() {
     if (QMdiSubWindow* m = moldura()) {
+        // A frame with only the system-menu icon offers no restore of its own.
+        if (m->isMinimized())
+            m->showNormal();
         if (QMdiArea* area = m->mdiArea())
             area->setActiveSubWindow(m);
         m->raise();

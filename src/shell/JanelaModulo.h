@@ -36,6 +36,7 @@ public:
     // The window as the user sees it: the frame, or the widget itself.
     QWidget* janela() const;
     void fecha();
+    // Makes it the active window, restored first when its frame is minimised.
     void trazParaFrente();
     void posiciona(int esquerda, int topo);
     void redimensiona(int largura, int altura);
@@ -77,6 +78,12 @@ private:
     bool m_encerrada = false;
 };
 
+// Puts a new module window in the main area (its frame: sizeable tool-window
+// border with only the system-menu icon) and shows it in the normal state,
+// so the user can always reach it. The sub-window active at that moment
+// opened it: it is made active again when this one closes, if it still lives.
+void instalaJanelaModulo(JanelaModulo* janela);
+
 // Opens a module window in the main area, or brings it to the front when its
 // reference is set. The reference is emptied when the window is destroyed.
 template <class T> T* abreJanela(T*& referencia) {
@@ -90,16 +97,7 @@ template <class T> T* abreJanela(T*& referencia) {
         if (referencia == janela)
             referencia = nullptr;
     });
-    janela->setAttribute(Qt::WA_DeleteOnClose);
-    if (QMdiArea* area = areaPrincipal()) {
-        QMdiSubWindow* sub =
-            area->addSubWindow(janela, Qt::SubWindow | Qt::Tool | Qt::WindowTitleHint |
-                                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWindowIcon(janela->windowIcon()); // the application's, not the toolkit's logo
-    }
-    janela->janela()->show();
-    janela->trazParaFrente();
+    instalaJanelaModulo(janela);
     return janela;
 }
 

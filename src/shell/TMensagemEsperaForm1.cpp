@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QScreen>
 
+#include <algorithm>
+
 QPointer<TMensagemEsperaForm1> MensagemEsperaForm1;
 
 TMensagemEsperaForm1::TMensagemEsperaForm1(QWidget* parent)
@@ -11,7 +13,6 @@ TMensagemEsperaForm1::TMensagemEsperaForm1(QWidget* parent)
     setObjectName(QStringLiteral("MensagemEsperaForm1"));
     setWindowTitle(QStringLiteral("Mensagem em Espera"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(392, 48);
     setAutoFillBackground(true);
     QPalette ceu = palette();
     ceu.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0)); // sky blue
@@ -30,6 +31,10 @@ TMensagemEsperaForm1::TMensagemEsperaForm1(QWidget* parent)
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(Label1, 0, Qt::AlignCenter);
+    // Designed at 392 x 48 for Tahoma; where another face stands in (wider
+    // on most machines), the window grows to show the whole text.
+    const QSize texto = layout->sizeHint();
+    setFixedSize(std::max(392, texto.width()), std::max(48, texto.height()));
 }
 
 void CriaMensagemEspera() {

@@ -278,7 +278,13 @@ void TMenuPrincipalForm1::TreeView1Click() {
 }
 
 void TMenuPrincipalForm1::Sair1Click() {
-    // Ends at once: no close query, and open windows are not asked either.
+    // Ends without the close query and without asking the open windows; what
+    // they hold unsaved (a quote being typed) is lost, so the user says so first.
+    if (janelasAbertas() > 1 &&
+        !dialogos::confirma(
+            QStringLiteral("Há formulários abertos e o que não foi gravado neles será perdido. "
+                           "Deseja sair do aplicativo assim mesmo?")))
+        return;
     QCoreApplication::exit(0);
 }
 

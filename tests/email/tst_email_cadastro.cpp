@@ -53,7 +53,7 @@ private slots:
         TCadEmailForm1* f = abre();
         QVERIFY(f);
         QCOMPARE(f->windowTitle(), QString("Cadastro de E-mail"));
-        QVERIFY(f->janela()->isMinimized()); // declared minimised
+        QVERIFY(!f->janela()->isMinimized()); // reachable: opened normal
         QCOMPARE(moduloDaPosicao(1)->janelaAberta(), f->janela());
         QCOMPARE(f->GroupBox1->title(), QString("LANÇAR NOVO REGISTRO"));
         QCOMPARE(f->SpeedButton1->text(), QString("&Gravar"));

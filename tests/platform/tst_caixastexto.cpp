@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +138,37 @@ private slots:
                  "qtbase_pt_BR.qm not found (Debian package qt6-translations-l10n)");
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
                  QStringLiteral("Cancelar"));
+    }
+
+    // The boxes and grids take the face the windows are designed for (or its
+    // metric twin), truly fixed pitch, whatever the system's monospace
+    // family is on this machine.
+    void fonteFixaIgualEmToda() {
+        QWidget janela;
+        auto* layout = new QVBoxLayout(&janela);
+        auto* caixa = new QLineEdit(&janela);
+        auto* lista = new QComboBox(&janela);
+        lista->setEditable(true);
+        auto* grade = new QTableView(&janela);
+        QStandardItemModel modelo(1, 1);
+        grade->setModel(&modelo);
+        for (QWidget* w : std::initializer_list<QWidget*>{caixa, lista, grade})
+            layout->addWidget(w);
+        usaFonteFixa(&janela);
+        defineLarguras(grade, {10});
+        const QStringList esperadas{QStringLiteral("Courier New"),
+                                    QStringLiteral("Liberation Mono")};
+        for (QWidget* w : std::initializer_list<QWidget*>{caixa, lista, grade}) {
+            const QFontInfo info(w->font());
+            QVERIFY2(esperadas.contains(info.family()), qPrintable(info.family()));
+            QVERIFY2(info.fixedPitch(), qPrintable(info.family()));
+            const QFontMetrics fm(w->font());
+            QCOMPARE(fm.horizontalAdvance(QStringLiteral("iiiii")),
+                     fm.horizontalAdvance(QStringLiteral("MMMMM")));
+            // The size stays the system's fixed font's.
+            QCOMPARE(w->font().pointSizeF(),
+                     QFontDatabase::systemFont(QFontDatabase::FixedFont).pointSizeF());
+        }
     }
 
     // Columns show their contents whole where the grid's width allows, short

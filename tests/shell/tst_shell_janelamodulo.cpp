@@ -4,9 +4,15 @@
 #include "Erro.h"
 #include "shell/JanelaModulo.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
@@ -19,10 +25,19 @@ public:
         auto* raiz = new QVBoxLayout(this);
         menu = criaMenuArquivo(raiz, std::move(aoSair));
         raiz->addWidget(Edit1 = new QLineEdit(this));
+        raiz->addWidget(ComboBox1 = new QComboBox(this));
+        ComboBox1->addItems({QStringLiteral("RES"), QStringLiteral("COM")});
+        raiz->addWidget(ComboBox2 = new QComboBox(this));
+        ComboBox2->setEditable(true);
+        ComboBox2->addItems({QStringLiteral("ana@x.com"), QStringLiteral("alberto@x.com")});
+        ComboBox2->setEditText(QString());
+        ComboBox2->completer()->setCompletionMode(QCompleter::PopupCompletion);
     }
     ~JanelaComMenu() override { encerra(); }
     MenuArquivo menu;
     QLineEdit* Edit1;
+    QComboBox* ComboBox1;
+    QComboBox* ComboBox2;
     int fechamentos = 0;
     bool falhaAoFechar = false;
 
@@ -35,6 +50,14 @@ protected:
 };
 
 JanelaComMenu* Janela = nullptr;
+JanelaComMenu* Segunda = nullptr;
+JanelaComMenu* Terceira = nullptr;
+
+// Under X11 the keys reach the focused top-level window; Qt hands them to
+// the pop-up open in it. Sent the same way here.
+void tecla(QWidget* janela, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(janela->window()->windowHandle(), k, mods);
+}
 
 } // namespace
 
@@ -45,7 +68,7 @@ private slots:
     void init() { defineAreaPrincipal(&m_area); }
     void cleanup() {
         m_area.closeAllSubWindows();
-        QTRY_VERIFY(!Janela);
+        QTRY_VERIFY(!Janela && !Segunda && !Terceira);
         defineAreaPrincipal(nullptr);
     }
 
@@ -124,7 +147,108 @@ private slots:
         delete j;
     }
 
+    // Esc first closes the open list, completer or menu; the window and what
+    // was chosen or typed stay. Only the next Esc closes the window.
+    void escFechaPrimeiroALista_data() {
+        QTest::addColumn<QString>("lista");
+        QTest::newRow("lista aberta com o mouse") << "clique";
+        QTest::newRow("lista aberta com Alt+Baixo") << "teclado";
+        QTest::newRow("lista de sugestões ao digitar") << "sugestoes";
+        QTest::newRow("menu Arquivo aberto") << "menu";
+    }
+    void escFechaPrimeiroALista() {
+        QFETCH(QString, lista);
+        mostraArea();
+        JanelaComMenu* j = abreJanela(Janela);
+        QTest::mouseClick(j->Edit1, Qt::LeftButton);
+        QTest::keyClicks(j->Edit1, "texto");
+        QWidget* esperada = nullptr;
+        if (lista == QLatin1String("clique")) {
+            QTest::mouseClick(j->ComboBox1, Qt::LeftButton);
+            esperada = j->ComboBox1->view()->window();
+        } else if (lista == QLatin1String("teclado")) {
+            QTest::mouseClick(j->Edit1, Qt::LeftButton);
+            QTest::keyClick(j->Edit1, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), j->ComboBox1);
+            tecla(j, Qt::Key_Down, Qt::AltModifier);
+            esperada = j->ComboBox1->view()->window();
+        } else if (lista == QLatin1String("sugestoes")) {
+            QTest::mouseClick(j->ComboBox2->lineEdit(), Qt::LeftButton);
+            QTest::keyClicks(j->ComboBox2->lineEdit(), "a");
+            esperada = j->ComboBox2->completer()->popup();
+        } else {
+            QTest::mouseClick(
+                j->menu.MainMenu1, Qt::LeftButton, {},
+                j->menu.MainMenu1->actionGeometry(j->menu.Arquivo1->menuAction()).center());
+            esperada = j->menu.Arquivo1;
+        }
+        QTRY_COMPARE(QApplication::activePopupWidget(), esperada);
+        tecla(j, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(Janela);
+        QVERIFY(j->isVisible());
+        QCOMPARE(j->Edit1->text(), QStringLiteral("texto"));
+        if (lista == QLatin1String("sugestoes"))
+            QCOMPARE(j->ComboBox2->currentText(), QStringLiteral("a"));
+        // The offscreen platform leaves a closed menu as the active window,
+        // where a window manager gives activation back to the frame.
+        if (QApplication::activeWindow() != &m_area)
+            mostraArea();
+        tecla(j, Qt::Key_Escape);
+        QTRY_VERIFY(!Janela);
+    }
+
+    // The window that opened another is active again, with its focus, when
+    // that one closes; not the window the area would pick by itself.
+    void abridorVoltaQuandoAAbertaFecha() {
+        mostraArea();
+        JanelaComMenu* a = abreJanela(Janela);
+        QTest::mouseClick(a->Edit1, Qt::LeftButton);
+        JanelaComMenu* b = abreJanela(Segunda); // opened from a
+        QTest::mouseClick(b->Edit1, Qt::LeftButton);
+        QTest::keyClicks(b->Edit1, "para");
+        JanelaComMenu* c = abreJanela(Terceira); // opened from b
+        QCOMPARE(m_area.activeSubWindow(), c->moldura());
+        QTest::mouseClick(c->Edit1, Qt::LeftButton);
+        tecla(c, Qt::Key_Escape);
+        QTRY_VERIFY(!Terceira);
+        QTRY_COMPARE(m_area.activeSubWindow(), b->moldura());
+        QTRY_COMPARE(QApplication::focusWidget(), b->Edit1);
+        QCOMPARE(b->Edit1->text(), QStringLiteral("para"));
+
+        // The opener closed first: nothing to go back to, the area chooses.
+        c = abreJanela(Terceira);
+        QPointer<QMdiSubWindow> molduraB = b->moldura();
+        b->fecha();
+        QTRY_VERIFY(!Segunda && !molduraB);
+        m_area.setActiveSubWindow(c->moldura());
+        tecla(c, Qt::Key_Escape);
+        QTRY_VERIFY(!Terceira);
+        QTRY_COMPARE(m_area.activeSubWindow(), a->moldura());
+    }
+
+    // A frame with only the system-menu icon offers no restore: bringing a
+    // minimised window to the front restores it.
+    void trazerParaFrenteRestaura() {
+        mostraArea();
+        JanelaComMenu* j = abreJanela(Janela);
+        QVERIFY(!j->moldura()->isMinimized());
+        j->moldura()->showMinimized(); // left so by some earlier state
+        QVERIFY(abreJanela(Janela) == j);
+        QVERIFY(!j->moldura()->isMinimized());
+        QVERIFY(j->Edit1->isVisible());
+        QCOMPARE(m_area.activeSubWindow(), j->moldura());
+    }
+
 private:
+    void mostraArea() {
+        m_area.resize(800, 600);
+        m_area.show();
+        m_area.activateWindow();
+        QApplication::setActiveWindow(&m_area);
+        QVERIFY(QTest::qWaitForWindowActive(&m_area));
+    }
+
     QMdiArea m_area;
 };
 

@@ -14,10 +14,15 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -53,6 +58,19 @@ public:
     QPushButton* Button1;
     QTableWidget* Grade1;
 };
+
+// A module window with its own "&Arquivo" menu, as the real ones have.
+class JanelaComMenu : public JanelaModulo {
+public:
+    JanelaComMenu() {
+        auto* l = new QVBoxLayout(this);
+        menu = criaMenuArquivo(l);
+        l->addWidget(Edit1 = new QLineEdit);
+    }
+    MenuArquivo menu;
+    QLineEdit* Edit1;
+};
+JanelaComMenu* ComMenu = nullptr;
 
 JanelaTeste* Modulos[6] = {};
 int aberturas[6] = {};
@@ -336,7 +354,8 @@ private slots:
         QVERIFY(partida.mostra());
         CriaMensagemEspera();
         QVERIFY(MensagemEsperaForm1 && MensagemEsperaForm1->isVisible());
-        QCOMPARE(MensagemEsperaForm1->size(), QSize(392, 48));
+        QVERIFY(MensagemEsperaForm1->width() >= 392); // wider where the text needs it
+        QCOMPARE(MensagemEsperaForm1->height(), 48);
         clica(form, 0);
         QVERIFY(!Modulos[0]);
         LiberaMensagemEspera();
@@ -387,7 +406,6 @@ private slots:
         QCOMPARE(roteiro.caixas.size(), 1);
     }
 
-    // "&Sair" ends the application at once, with a module open and no question.
     // The tick runs every hooked task; one that fails shows its error and
     // keeps neither the others nor the timer from going on.
     void tarefasDoMinuto() {
@@ -407,18 +425,145 @@ private slots:
         QVERIFY(p.form.Timer1.isActive());
     }
 
-    void sairEncerraNaHora() {
+    // "&Sair" (Alt+F4) ends the application without the close query; with a
+    // module window open it asks first, and Cancel keeps everything open.
+    void sairPerguntaComModuloAberto_data() {
+        QTest::addColumn<bool>("comModulo");
+        QTest::addColumn<bool>("resposta");
+        QTest::addColumn<int>("saida");
+        QTest::newRow("só a janela principal") << false << true << 0;
+        QTest::newRow("módulo aberto, OK") << true << true << 0;
+        QTest::newRow("módulo aberto, Cancelar") << true << false << 7;
+    }
+    void sairPerguntaComModuloAberto() {
+        QFETCH(bool, comModulo);
+        QFETCH(bool, resposta);
+        QFETCH(int, saida);
         PartidaSemInternet partida;
         TMenuPrincipalForm1& form = partida.form;
         QVERIFY(partida.mostra());
-        clica(form, 1);
-        QVERIFY(Modulos[1]);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        if (comModulo) {
+            clica(form, 1);
+            QVERIFY(Modulos[1]);
+            QTest::mouseClick(Modulos[1]->Edit1, Qt::LeftButton);
+            QTest::keyClicks(Modulos[1]->Edit1, "orcamento em digitacao");
+        }
+        partida.roteiro.responde({resposta});
         QCOMPARE(form.Sair1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
-        QTimer::singleShot(0, &form, [&] { form.Sair1->trigger(); });
+        QTimer::singleShot(0, &form, [&] {
+            QTest::keyClick(form.windowHandle(), Qt::Key_F4, Qt::AltModifier);
+            // Still running after the key: the application stayed open.
+            QTimer::singleShot(0, &form, [] { QCoreApplication::exit(7); });
+        });
         QTimer::singleShot(30000, &form, [] { QCoreApplication::exit(99); }); // hang guard
-        QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY(partida.roteiro.caixas.isEmpty());
-        QVERIFY(Modulos[1]); // not asked to close
+        QCOMPARE(QCoreApplication::exec(), saida);
+        if (comModulo) {
+            QCOMPARE(partida.roteiro.textos(QStringLiteral("confirma")),
+                     QStringList{QStringLiteral(
+                         "Há formulários abertos e o que não foi gravado neles será perdido. "
+                         "Deseja sair do aplicativo assim mesmo?")});
+            QVERIFY(Modulos[1]); // not asked to close
+            QCOMPARE(Modulos[1]->Edit1->text(), QStringLiteral("orcamento em digitacao"));
+        } else {
+            QVERIFY(partida.roteiro.caixas.isEmpty());
+        }
+    }
+
+    // Alt+letter opens the menu of the window holding the focus: the module
+    // window's own "&Arquivo" in it, the main window's from the tree.
+    void mnemonicoDaJanelaComFoco() {
+        PartidaSemInternet partida;
+        TMenuPrincipalForm1& form = partida.form;
+        registraModulo(0, {[]() -> QWidget* { return ComMenu; }, [] { abreJanela(ComMenu); }});
+        QVERIFY(partida.mostra());
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        clica(form, 0);
+        QPointer<JanelaComMenu> j = ComMenu;
+        QVERIFY(j);
+        QTest::mouseClick(j->Edit1, Qt::LeftButton);
+        QTest::keyClicks(j->Edit1, "x");
+        for (int vez = 0; vez < 2; ++vez) { // Qt would alternate between the two menus
+            QTest::keyClick(form.windowHandle(), Qt::Key_A, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::activePopupWidget(), j->menu.Arquivo1);
+            QCOMPARE(j->menu.Arquivo1->activeAction(), j->menu.Sair1);
+            QVERIFY(!form.Arquivo1->isVisible());
+            QCOMPARE(j->Edit1->text(), QStringLiteral("x"));
+            QTest::keyClick(form.windowHandle(), Qt::Key_Escape); // closes the menu only
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+            QVERIFY(j);
+        }
+        // Enter on its highlighted "Sair" closes the module window.
+        QTest::keyClick(form.windowHandle(), Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), j->menu.Arquivo1);
+        QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY(!j);
+        QVERIFY(form.isVisible());
+
+        // The focus in the tree: the main window's own menu.
+        clica(form, 0);
+        QVERIFY(ComMenu);
+        form.TreeView1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), form.TreeView1);
+        QTest::keyClick(form.windowHandle(), Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), form.Arquivo1);
+        QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        ComMenu->fecha();
+        QTRY_VERIFY(!ComMenu);
+    }
+
+    // A module window found minimised (its frame has no restore of its own)
+    // comes back restored when its tree node is clicked.
+    void noDaArvoreRestauraJanelaMinimizada() {
+        PartidaSemInternet partida;
+        TMenuPrincipalForm1& form = partida.form;
+        QVERIFY(partida.mostra());
+        clica(form, 3);
+        QVERIFY(Modulos[3]);
+        QVERIFY(!Modulos[3]->moldura()->isMinimized());
+        Modulos[3]->moldura()->showMinimized();
+        clica(form, 3);
+        QCOMPARE(aberturas[3], 1);
+        QVERIFY(!Modulos[3]->moldura()->isMinimized());
+        QVERIFY(Modulos[3]->Edit1->isVisible());
+        QCOMPARE(form.MdiArea1->activeSubWindow(), Modulos[3]->moldura());
+    }
+
+    // The wait message shows its whole text whatever face stands in for
+    // Tahoma; it keeps its designed size where the text fits in it.
+    void mensagemEsperaMostraOTextoInteiro_data() {
+        QTest::addColumn<QString>("substituta");
+        QTest::newRow("a da máquina") << QString();
+        QTest::newRow("larga e fixa") << QStringLiteral("Liberation Mono");
+        QTest::newRow("serifada") << QStringLiteral("DejaVu Serif");
+        QTest::newRow("estreita") << QStringLiteral("Liberation Sans Narrow");
+    }
+    void mensagemEsperaMostraOTextoInteiro() {
+        QFETCH(QString, substituta);
+        if (!substituta.isEmpty()) {
+            if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+                QSKIP("Tahoma is installed: no face stands in for it");
+            QFont::insertSubstitution(QStringLiteral("Tahoma"), substituta);
+        }
+        const auto desfaz =
+            qScopeGuard([] { QFont::removeSubstitutions(QStringLiteral("Tahoma")); });
+        CriaMensagemEspera();
+        TMensagemEsperaForm1* j = MensagemEsperaForm1;
+        QVERIFY(j);
+        if (!substituta.isEmpty())
+            QCOMPARE(QFontInfo(j->Label1->font()).family(), substituta);
+        const QString texto = QStringLiteral("Aguarde, realizando o processamento...");
+        QCOMPARE(j->Label1->text(), texto);
+        const int largura = QFontMetrics(j->Label1->font()).horizontalAdvance(texto);
+        QVERIFY2(largura <= j->Label1->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(largura).arg(j->Label1->width())));
+        QVERIFY(j->rect().contains(j->Label1->geometry()));
+        QVERIFY(j->width() >= 392);
+        QCOMPARE(j->height(), 48);
+        if (largura + 40 < 392)
+            QCOMPARE(j->width(), 392);
+        LiberaMensagemEspera();
     }
 
     void imagemCarregadaQuandoExiste_data() {

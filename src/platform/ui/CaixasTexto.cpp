@@ -31,8 +31,20 @@ QValidator::State ValidadorCaixa::validate(QString& texto, int& posicao) const {
     return Acceptable;
 }
 
+QFont fonteFixa() {
+    // The system's fixed font decides only the size: its family depends on
+    // the fonts installed (some report themselves as not fixed pitch), and
+    // the windows are designed for Courier New's metrics. Debian's
+    // metric-compatible stand-in comes second.
+    QFont fonte = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fonte.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
+    fonte.setStyleHint(QFont::TypeWriter);
+    fonte.setFixedPitch(true);
+    return fonte;
+}
+
 void usaFonteFixa(QWidget* janela) {
-    const QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont fixa = fonteFixa();
     for (QLineEdit* e : janela->findChildren<QLineEdit*>())
         e->setFont(fixa);
     for (QComboBox* c : janela->findChildren<QComboBox*>())
@@ -139,7 +151,7 @@ private:
 } // namespace
 
 void defineLarguras(QTableView* grade, const QVector<int>& caracteres) {
-    grade->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    grade->setFont(fonteFixa());
     grade->horizontalHeader()->setStretchLastSection(false);
     grade->setTextElideMode(Qt::ElideRight);
     for (QObject* filho : grade->children())

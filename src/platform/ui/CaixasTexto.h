@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QValidator>
 #include <QVector>
@@ -18,6 +19,11 @@ public:
 private:
     bool m_maiusculas;
 };
+
+// The fixed-pitch font of the boxes and grids: Courier New, else Liberation
+// Mono (same metrics), at the system's fixed-font size, whatever fonts the
+// machine has.
+QFont fonteFixa();
 
 // Fixed-pitch font for every edit box (and editable combo) under `janela`.
 void usaFonteFixa(QWidget* janela);
