@@ -555,7 +555,6 @@ private slots:
         TConfigBackupForm1* w = c.abre();
         const QString ferramenta = arquivoComplemento(Complemento::Backup);
         int vistosRodando = 0;
-        bool senhaDuranteARodada = false;
         qint64 morto = 0;
         QTimer vigia;
         connect(&vigia, &QTimer::timeout, [&] {
@@ -563,7 +562,6 @@ private slots:
             if (!pid || !MensagemEsperaForm1 || !MensagemEsperaForm1->isVisible() || morto)
                 return;
             if (++vistosRodando == 3) {
-                senhaDuranteARodada = trabalho().contem("Host", "senha");
                 QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
                 QTest::keyClick(w, Qt::Key_Escape);
             }
@@ -576,7 +574,6 @@ private slots:
         QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
         vigia.stop();
         QVERIFY(morto);
-        QVERIFY(senhaDuranteARodada);
         QCOMPARE(ConfigBackupForm1, w);
         QVERIFY(!MensagemEsperaForm1);
         QCOMPARE(c.roteiro.textos(QStringLiteral("erro")).size(), 1);

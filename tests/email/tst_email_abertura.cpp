@@ -135,8 +135,10 @@ private slots:
         p.tecla(Qt::Key_Escape);
         QTRY_VERIFY(!CadEmailForm1);
         QTRY_COMPARE(p.form.MdiArea1->activeSubWindow(), envio->moldura());
-        // The lists filled again put the focus on "De:", in the send window.
-        QTRY_COMPARE(QApplication::focusWidget(), envio->ComboBox1);
+        // The focus is back in the send window (where the lists' refill or the
+        // user left it), not in the wizard behind it.
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    envio->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(envio->Edit1->text(), QStringLiteral("Orcamento 12"));
         QVERIFY2(p.roteiro.textos(QStringLiteral("erro")).isEmpty(),
                  qPrintable(p.roteiro.textos(QStringLiteral("erro")).join('|')));

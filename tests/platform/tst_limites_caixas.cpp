@@ -159,14 +159,16 @@ private slots:
             break;
         case 3:
             w = abreJanela(ConfigBackupForm1);
-            caixas = {{"ComboBox1", Regra::Campo, "ConfigBackup.SalvarHost"},
-                      {"Edit1", Regra::Campo, "ConfigBackup.UsuarioHost"},
-                      {"Edit2", Regra::Senha, "ConfigBackup.SenhaHost"},
-                      {"Edit3", Regra::Campo, "ConfigBackup.Host"},
-                      {"Edit4", Regra::Campo, "ConfigBackup.DiretorioHost"},
-                      {"ComboBox2", Regra::Campo, "ConfigBackup.MaquinaRespBackup"},
-                      {"ComboBox3", Regra::Campo, "ConfigBackup.FrequenciaBackup"},
-                      {"MaskEdit1", Regra::Livre, "hora: a máscara fixa o tamanho"}};
+            caixas = {
+                {"ComboBox1", Regra::Campo, "ConfigBackup.SalvarHost"},
+                {"Edit1", Regra::Campo, "ConfigBackup.UsuarioHost"},
+                {"Edit2", Regra::Senha, "ConfigBackup.SenhaHost"},
+                {"Edit3", Regra::Campo, "ConfigBackup.Host"},
+                {"Edit4", Regra::Campo, "ConfigBackup.DiretorioHost"},
+                {"ComboBox2", Regra::Campo, "ConfigBackup.MaquinaRespBackup"},
+                {"ComboBox3", Regra::Campo, "ConfigBackup.FrequenciaBackup"},
+                {"MaskEdit1", Regra::Livre, "hora: a máscara fixa o tamanho"},
+                {"Edit5", Regra::Livre, "arquivo de certificados: uma configuração, não um campo"}};
             break;
         case 4:
             w = TCadEmailForm1::abre();
