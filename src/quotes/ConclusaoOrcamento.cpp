@@ -7,7 +7,9 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "db/Table.h"
+#include "quotes/ChavesRelatorio.h"
 #include "quotes/FormatoNumeros.h"
+#include "quotes/ListasOrcamento.h"
 #include "shell/BaixaEEspera.h"
 #include "shell/Complementos.h"
 #include "shell/Download.h"
@@ -20,30 +22,6 @@
 #include <QSet>
 
 namespace {
-
-// The four lists in the order completion stores and describes them.
-struct Lista {
-    db::Table TMD::*tabela; // permanent table component of MD
-    const char* campo;      // description field
-    bool temQuantidade;
-    const char* contagem; // "Qtde…" section
-    const char* secao;    // item section prefix, + NumeroLanc
-    const char* nome;     // for messages
-};
-
-const Lista kListas[4] = {
-    {&TMD::TbOrcServExec, "ServicoExec", false, "QtdeServExec",
-     "ServicoExecutado=", "Serviço(s) Executado(s)"},
-    {&TMD::TbOrcMatUtil, "MaterialUtil", true, "QtdeMatUtil",
-     "MaterialUtilizado=", "Material Utilizado"},
-    {&TMD::TbOrcMatContaCli, "MaterialContaCli", true, "QtdeMatContaCli",
-     "MaterialContaCli=", "Material por Conta do Cliente"},
-    {&TMD::TbOrcServExtras, "ServicoExtra", false, "QtdeServExtra",
-     "ServicoExtra=", "Serviços Extras"},
-};
-
-const char* const kTabelasGravadas[4] = {"OrcamentoServicoExec", "OrcamentoMatUtilizado",
-                                         "OrcamentoMatContaCli", "OrcamentoServicoExtra"};
 
 // How many rows the quote holds under each item number (more than one only in
 // data of an older version).
@@ -64,8 +42,10 @@ QString s(const char* texto) {
 }
 
 QVector<db::Table*> tabelasOrcamento() {
-    return {&MD->TbOrcamento,   &MD->TbOrcMatUtil,    &MD->TbOrcServicos,
-            &MD->TbOrcServExec, &MD->TbOrcServExtras, &MD->TbOrcMatContaCli};
+    QVector<db::Table*> tabelas{&MD->TbOrcamento, &MD->TbOrcServicos};
+    for (const ListaOrcamento& lista : listasOrcamento())
+        tabelas.push_back(&(MD->*lista.componente));
+    return tabelas;
 }
 
 // Lets windows repaint between rows; user input waits, so no second CONCLUIR
@@ -119,23 +99,25 @@ OrcamentoConvertido converteOrcamento(const PedidoConclusao& p) {
         throw ErroConversao(QStringLiteral("'%1' não é um valor numérico válido").arg(p.total));
     c.total = db::toStored(db::FieldType::Float, 0, p.total).toDouble();
 
+    const QVector<ListaOrcamento>& listas = listasOrcamento();
     for (int l = 0; l < 4; ++l) {
+        const ListaOrcamento& lista = listas[l];
         db::Table* t = p.listas[l];
         if (!t)
-            throw Erro(QStringLiteral("A lista %1 não está aberta.").arg(s(kListas[l].nome)));
+            throw Erro(QStringLiteral("A lista %1 não está aberta.").arg(lista.nome));
         t->open();
         QSet<int> numeros;
         for (t->first(); !t->eof(); t->next()) {
             ItemConcluido item;
             item.numeroLanc = t->fieldByName(QStringLiteral("NumeroLanc")).asInteger();
-            item.descricao = t->fieldByName(QString::fromLatin1(kListas[l].campo)).asString();
-            if (kListas[l].temQuantidade)
+            item.descricao = t->fieldByName(lista.campoDescricao).asString();
+            if (lista.temQuantidade)
                 item.quantidade = t->fieldByName(QStringLiteral("Quantidade")).value();
             item.valor = t->fieldByName(QStringLiteral("Valor")).value();
             if (numeros.contains(item.numeroLanc))
                 throw Erro(QStringLiteral("A lista \"%1\" tem mais de um item com o número %2. "
                                           "Exclua um deles e lance-o de novo antes de concluir.")
-                               .arg(s(kListas[l].nome))
+                               .arg(lista.nome)
                                .arg(item.numeroLanc));
             numeros.insert(item.numeroLanc);
             c.itens[l].push_back(item);
@@ -179,12 +161,13 @@ OrcamentoGravado gravaOrcamento(const PedidoConclusao& p, const OrcamentoConvert
             serv.post();
 
             const QStringList chave{QStringLiteral("NumeroOrc"), QStringLiteral("NumeroLanc")};
+            const QVector<ListaOrcamento>& listas = listasOrcamento();
             for (int l = 0; l < 4; ++l) {
-                db::Table& t = MD->*kListas[l].tabela;
+                const ListaOrcamento& lista = listas[l];
+                db::Table& t = MD->*lista.componente;
                 // The item numbers already stored for the quote, read at once:
                 // a new item is appended without a search (a new quote has none).
-                QHash<int, int> gravados =
-                    numerosGravados(QString::fromLatin1(kTabelasGravadas[l]), g.numeroOrc);
+                QHash<int, int> gravados = numerosGravados(lista.tabelaGravada, g.numeroOrc);
                 for (const ItemConcluido& item : c.itens[l]) {
                     const int copias = gravados.take(item.numeroLanc);
                     // One stored row per wizard row.
@@ -199,8 +182,8 @@ OrcamentoGravado gravaOrcamento(const PedidoConclusao& p, const OrcamentoConvert
                         t.fieldByName(QStringLiteral("NumeroLanc")).setInteger(item.numeroLanc);
                     }
                     t.fieldByName(QStringLiteral("CodCliente")).setInteger(g.codCliente);
-                    t.fieldByName(QString::fromLatin1(kListas[l].campo)).setString(item.descricao);
-                    if (kListas[l].temQuantidade)
+                    t.fieldByName(lista.campoDescricao).setString(item.descricao);
+                    if (lista.temQuantidade)
                         t.fieldByName(QStringLiteral("Quantidade")).setValue(item.quantidade);
                     t.fieldByName(QStringLiteral("Valor")).setValue(item.valor);
                     t.post();
@@ -235,23 +218,27 @@ void descreveOrcamento(const OrcamentoGravado& g, const PedidoConclusao& p,
 
     ArquivoIni ini;
     const QString numero = QString::number(g.numeroOrc);
-    ini.grava("Registro", "TipoVenda", "OS");
-    ini.grava("Registro", "NomeRelatorio", s("ORÇAMENTO"));
-    ini.grava("Registro", "NumeroOrc", numero);
-    ini.grava("Registro", "TituloRelatorio", s("Orçamento"));
+    namespace S = secaoRelatorio;
+    namespace K = chaveRelatorio;
+    namespace V = valorRelatorio;
+    ini.grava(S::Registro, K::TipoVenda, V::TipoVenda);
+    ini.grava(S::Registro, K::NomeRelatorio, V::NomeRelatorio);
+    ini.grava(S::Registro, K::NumeroOrc, numero);
+    ini.grava(S::Registro, K::TituloRelatorio, V::TituloRelatorio);
 
     // Queries of this step's own: the client registry, open beside the wizard,
     // keeps showing its client in MD's address and contact queries.
-    ini.grava("Destinatario", "Nome", p.nomeCliente);
+    ini.grava(S::Destinatario, K::Nome, p.nomeCliente);
     db::Query enderecos;
     enderecos.setSql({QStringLiteral("SELECT * FROM CadClientesEnd WHERE (CodCliente) = :Par0")});
     enderecos.setPar0(g.codCliente);
     enderecos.open();
     if (!enderecos.isEmpty()) {
         enderecos.first();
+        // The keys are named as the address fields.
         for (const char* campo :
-             {"Endereco", "Numero", "Complemento", "Bairro", "Cep", "Cidade", "UF"})
-            ini.grava("Destinatario", campo,
+             {K::Endereco, K::Numero, K::Complemento, K::Bairro, K::Cep, K::Cidade, K::UF})
+            ini.grava(S::Destinatario, campo,
                       enderecos.fieldByName(QString::fromLatin1(campo)).asString());
     }
     enderecos.close();
@@ -268,12 +255,12 @@ void descreveOrcamento(const OrcamentoGravado& g, const PedidoConclusao& p,
                          contatos.fieldByName(QStringLiteral("Email")).asString()});
     contatos.close();
     if (!fones.isEmpty())
-        ini.grava("QtdeTelefones", "NumeroTelefones", QString::number(fones.size()));
+        ini.grava(S::QtdeTelefones, K::NumeroTelefones, QString::number(fones.size()));
     for (const auto& f : fones) {
-        const QString secao = QStringLiteral("Destinatario=%1").arg(++i);
-        ini.grava(secao, "DDD", f[0]);
-        ini.grava(secao, "Fone", f[1]);
-        ini.grava(secao, "Email", f[2]);
+        const QString secao = QString::fromLatin1(S::PrefixoContato) + QString::number(++i);
+        ini.grava(secao, K::DDD, f[0]);
+        ini.grava(secao, K::Fone, f[1]);
+        ini.grava(secao, K::Email, f[2]);
     }
 
     // "Servicos.tmp": made anew, one row with the whole description.
@@ -291,28 +278,29 @@ void descreveOrcamento(const OrcamentoGravado& g, const PedidoConclusao& p,
     tabelaServicos.fieldByName(QStringLiteral("Servico")).setString(p.descricao);
     tabelaServicos.post();
 
-    ini.grava("PDF_Servicos", "GerarPDF", "S");
-    ini.grava("PDF_Servicos", "Caminho", caminhos::pdfOrcamento(g.numeroOrc));
+    ini.grava(S::PdfServicos, K::GerarPDF, V::Sim);
+    ini.grava(S::PdfServicos, K::Caminho, caminhos::pdfOrcamento(g.numeroOrc));
     bool temItens = false;
+    const QVector<ListaOrcamento>& listas = listasOrcamento();
     for (int l = 0; l < 4; ++l) {
-        const Lista& def = kListas[l];
+        const ListaOrcamento& def = listas[l];
         if (c.itens[l].isEmpty())
             continue;
         temItens = true;
-        ini.grava(def.contagem, "NumeroItens", QString::number(c.itens[l].size()));
+        ini.grava(def.secaoContagem, K::NumeroItens, QString::number(c.itens[l].size()));
         for (const ItemConcluido& item : c.itens[l]) {
-            const QString secao = QString::fromLatin1(def.secao) + QString::number(item.numeroLanc);
-            ini.grava(secao, "NumeroLanc", QString::number(item.numeroLanc));
-            ini.grava(secao, def.campo, item.descricao);
+            const QString secao = def.prefixoSecao + QString::number(item.numeroLanc);
+            ini.grava(secao, K::NumeroLanc, QString::number(item.numeroLanc));
+            ini.grava(secao, def.campoDescricao, item.descricao);
             if (def.temQuantidade)
-                ini.grava(secao, "Quantidade", formataQuantidade(item.quantidade.toDouble()));
-            ini.grava(secao, "Valor", formataValor(item.valor.toDouble()));
+                ini.grava(secao, K::Quantidade, formataQuantidade(item.quantidade.toDouble()));
+            ini.grava(secao, K::Valor, formataValor(item.valor.toDouble()));
         }
     }
-    ini.grava("Totalizacao", "TotalGeral", formataValor(c.total));
-    ini.grava("PDF_Complemento", "GerarPDF", temItens ? "S" : "N");
+    ini.grava(S::Totalizacao, K::TotalGeral, formataValor(c.total));
+    ini.grava(S::PdfComplemento, K::GerarPDF, temItens ? V::Sim : V::Nao);
     if (temItens)
-        ini.grava("PDF_Complemento", "Caminho", caminhos::pdfComplemento(g.numeroOrc));
+        ini.grava(S::PdfComplemento, K::Caminho, caminhos::pdfComplemento(g.numeroOrc));
 
     ini.salvaPreferindo1252(caminhos::relatorioIni());
 }

@@ -4,6 +4,7 @@
 #include "data/MD.h"
 #include "data/PdfsOrcamento.h"
 #include "db/Connection.h"
+#include "quotes/ListasOrcamento.h"
 
 void excluiOrcamentoAtual() {
     db::Query& lista = MD->Query2;
@@ -12,16 +13,16 @@ void excluiOrcamentoAtual() {
         return;
     }
     const int numero = lista.fieldByName(QStringLiteral("NumeroOrc")).asInteger();
-    static const char* const partes[] = {"OrcamentoServicos", "OrcamentoServicoExec",
-                                         "OrcamentoMatUtilizado", "OrcamentoMatContaCli",
-                                         "OrcamentoServicoExtra"};
+    QStringList partes{QStringLiteral("OrcamentoServicos")};
+    for (const ListaOrcamento& l : listasOrcamento())
+        partes.push_back(l.tabelaGravada);
     db::Query& q = MD->Query3;
     try {
         db::Connection::transaction(kAliasRavelo, [&] {
-            for (const char* tabela : partes) {
+            for (const QString& tabela : partes) {
                 q.close();
-                q.setSql({QStringLiteral("DELETE FROM ") + QLatin1String(tabela),
-                          QStringLiteral("WHERE"), QStringLiteral("(NumeroOrc) = :Par0")});
+                q.setSql({QStringLiteral("DELETE FROM ") + tabela, QStringLiteral("WHERE"),
+                          QStringLiteral("(NumeroOrc) = :Par0")});
                 q.setPar0(numero);
                 q.execSql();
             }

@@ -6,13 +6,27 @@
 const QVector<ListaOrcamento>& listasOrcamento() {
     static const QVector<ListaOrcamento> listas = {
         {QStringLiteral("OrcServExec.tmp"), QStringLiteral("OrcServExec"),
-         QStringLiteral("ServicoExec"), false, QStringLiteral("OrcamentoServicoExec")},
+         QStringLiteral("ServicoExec"), false, QStringLiteral("OrcamentoServicoExec"),
+         &TMD::TbOrcServExec, QStringLiteral("QtdeServExec"), QStringLiteral("ServicoExecutado="),
+         QStringLiteral("Serviço(s) Executado(s)"), QStringLiteral("Serviço Executado"),
+         QStringLiteral("Serviços Executados"), QStringLiteral("Serviço executado")},
         {QStringLiteral("OrcMatUtil.tmp"), QStringLiteral("OrcMatUtil"),
-         QStringLiteral("MaterialUtil"), true, QStringLiteral("OrcamentoMatUtilizado")},
+         QStringLiteral("MaterialUtil"), true, QStringLiteral("OrcamentoMatUtilizado"),
+         &TMD::TbOrcMatUtil, QStringLiteral("QtdeMatUtil"), QStringLiteral("MaterialUtilizado="),
+         QStringLiteral("Material Utilizado"), QStringLiteral("Material Utilizado"),
+         QStringLiteral("Materiais Utilizados"), QStringLiteral("Material utilizado")},
         {QStringLiteral("OrcMatContaCli.tmp"), QStringLiteral("OrcMatContaCli"),
-         QStringLiteral("MaterialContaCli"), true, QStringLiteral("OrcamentoMatContaCli")},
+         QStringLiteral("MaterialContaCli"), true, QStringLiteral("OrcamentoMatContaCli"),
+         &TMD::TbOrcMatContaCli, QStringLiteral("QtdeMatContaCli"),
+         QStringLiteral("MaterialContaCli="), QStringLiteral("Material por Conta do Cliente"),
+         QStringLiteral("Material por Conta do Cliente"),
+         QStringLiteral("Materiais por Conta do Cliente"),
+         QStringLiteral("Material por conta do cliente")},
         {QStringLiteral("OrcServExtras.tmp"), QStringLiteral("OrcServExtra"),
-         QStringLiteral("ServicoExtra"), false, QStringLiteral("OrcamentoServicoExtra")},
+         QStringLiteral("ServicoExtra"), false, QStringLiteral("OrcamentoServicoExtra"),
+         &TMD::TbOrcServExtras, QStringLiteral("QtdeServExtra"), QStringLiteral("ServicoExtra="),
+         QStringLiteral("Serviços Extras"), QStringLiteral("Serviços Extras"),
+         QStringLiteral("Serviços Extras"), QStringLiteral("Serviço extra")},
     };
     return listas;
 }

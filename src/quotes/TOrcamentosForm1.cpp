@@ -271,9 +271,8 @@ void TOrcamentosForm1::montaTela() {
     BitBtn1 = botao(this, "BitBtn1", QStringLiteral("&Lançar"));
     DBGrid2 = new GradeDados(this);
     SpeedButton5 = botaoRapido(this, "SpeedButton5", QStringLiteral("Exclui Serv. Exec."));
-    PanelServicosExec = painelItens(
-        "PanelServicosExec", 0, Edit3, nullptr, Edit4, BitBtn1, DBGrid2, SpeedButton5,
-        {"Label15", "Serviço(s) Executado(s)", "Label16", "Valor", "DBGrid2", "Serviço Executado"});
+    PanelServicosExec = painelItens("PanelServicosExec", 0, Edit3, nullptr, Edit4, BitBtn1, DBGrid2,
+                                    SpeedButton5, {"Label15", "Label16", "DBGrid2"});
     paginas->addWidget(PanelServicosExec);
 
     Edit5 = caixa(this, "Edit5", tamanhoDescricao(listasOrcamento()[1]), true);
@@ -282,10 +281,8 @@ void TOrcamentosForm1::montaTela() {
     BitBtn2 = botao(this, "BitBtn2", QStringLiteral("&Lançar"));
     DBGrid3 = new GradeDados(this);
     SpeedButton6 = botaoRapido(this, "SpeedButton6", QStringLiteral("Exclui Mat. Util."));
-    PanelMatUtilizado =
-        painelItens("PanelMatUtilizado", 1, Edit5, Edit6, Edit7, BitBtn2, DBGrid3, SpeedButton6,
-                    {"Label17", "Material Utilizado", "Label18", "Qtde", "Label19", "Valor",
-                     "DBGrid3", "Material Utilizado"});
+    PanelMatUtilizado = painelItens("PanelMatUtilizado", 1, Edit5, Edit6, Edit7, BitBtn2, DBGrid3,
+                                    SpeedButton6, {"Label17", "Label18", "Label19", "DBGrid3"});
     paginas->addWidget(PanelMatUtilizado);
 
     Edit8 = caixa(this, "Edit8", tamanhoDescricao(listasOrcamento()[2]), true);
@@ -296,8 +293,7 @@ void TOrcamentosForm1::montaTela() {
     SpeedButton7 = botaoRapido(this, "SpeedButton7", QStringLiteral("Exclui Mat. Conta Cli."));
     PanelMatContCliente =
         painelItens("PanelMatContCliente", 2, Edit8, Edit9, Edit10, BitBtn3, DBGrid4, SpeedButton7,
-                    {"Label20", "Material por Conta do Cliente", "Label21", "Qtde", "Label22",
-                     "Valor", "DBGrid4", "Material por Conta do Cliente"});
+                    {"Label20", "Label21", "Label22", "DBGrid4"});
     paginas->addWidget(PanelMatContCliente);
 
     Edit11 = caixa(this, "Edit11", tamanhoDescricao(listasOrcamento()[3]), true);
@@ -305,9 +301,8 @@ void TOrcamentosForm1::montaTela() {
     BitBtn4 = botao(this, "BitBtn4", QStringLiteral("&Lançar"));
     DBGrid5 = new GradeDados(this);
     SpeedButton8 = botaoRapido(this, "SpeedButton8", QStringLiteral("Exclui Serv. Extras"));
-    PanelServExtras = painelItens(
-        "PanelServExtras", 3, Edit11, nullptr, Edit12, BitBtn4, DBGrid5, SpeedButton8,
-        {"Label23", "Serviços Extras", "Label24", "Valor", "DBGrid5", "Serviços Extras"});
+    PanelServExtras = painelItens("PanelServExtras", 3, Edit11, nullptr, Edit12, BitBtn4, DBGrid5,
+                                  SpeedButton8, {"Label23", "Label24", "DBGrid5"});
     paginas->addWidget(PanelServExtras);
     raiz->addLayout(paginas, 1);
 
@@ -366,21 +361,26 @@ void TOrcamentosForm1::montaTela() {
 QFrame* TOrcamentosForm1::painelItens(const char* nome, int lista, QLineEdit* descricao,
                                       QLineEdit* quantidade, QLineEdit* valor, QPushButton* lancar,
                                       GradeDados* grade, QPushButton* excluir,
-                                      const QStringList& rotulos) {
+                                      const QStringList& nomes) {
+    const ListaOrcamento& def = listasOrcamento()[lista];
     QFrame* p = painel(this, nome);
     auto* l = new QVBoxLayout(p);
     auto* campos = new QGridLayout;
     int i = 0;
     int coluna = 0;
-    for (QLineEdit* e : {descricao, quantidade, valor}) {
+    // The description's title is the list's own; a list without quantity has no box for it.
+    QLineEdit* const caixas[3] = {descricao, quantidade, valor};
+    const QString textos[3] = {def.nome, QStringLiteral("Qtde"), QStringLiteral("Valor")};
+    for (int c = 0; c < 3; ++c) {
+        QLineEdit* e = caixas[c];
         if (!e)
             continue;
         e->setParent(p);
-        campos->addWidget(rotulo(p, qPrintable(rotulos[i]), rotulos[i + 1], e), 0, coluna);
+        campos->addWidget(rotulo(p, qPrintable(nomes[i]), textos[c], e), 0, coluna);
         campos->addWidget(e, 1, coluna);
         if (e != descricao)
             e->setFixedWidth(110);
-        i += 2;
+        ++i;
         ++coluna;
     }
     lancar->setParent(p);
@@ -389,9 +389,8 @@ QFrame* TOrcamentosForm1::painelItens(const char* nome, int lista, QLineEdit* de
     l->addLayout(campos);
 
     grade->setParent(p);
-    grade->setObjectName(rotulos[i]);
-    const ListaOrcamento& def = listasOrcamento()[lista];
-    QVector<ColunaGrade> colunas = {{def.campoDescricao, rotulos[i + 1]}};
+    grade->setObjectName(nomes[i]);
+    QVector<ColunaGrade> colunas = {{def.campoDescricao, def.tituloColuna}};
     if (def.temQuantidade)
         colunas.push_back(
             {QStringLiteral("Quantidade"), QStringLiteral("Quantidade"), Qt::AlignCenter});

@@ -130,7 +130,7 @@ private:
     void montaTela();
     QFrame* painelItens(const char* nome, int lista, QLineEdit* descricao, QLineEdit* quantidade,
                         QLineEdit* valor, QPushButton* lancar, GradeDados* grade,
-                        QPushButton* excluir, const QStringList& rotulos);
+                        QPushButton* excluir, const QStringList& nomes);
     void FormShow() override;
     void FormClose() override;
     void Edit1KeyUp();

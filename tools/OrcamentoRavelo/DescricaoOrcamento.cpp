@@ -5,31 +5,14 @@
 #include "data/Caminhos.h"
 #include "db/Connection.h"
 #include "db/Table.h"
+#include "quotes/ChavesRelatorio.h"
+#include "quotes/ListasOrcamento.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
 
 namespace {
-
-struct DefLista {
-    const char* contagem; // "QtdeServExec"
-    const char* secao;    // "ServicoExecutado=" + NumeroLanc
-    const char* campo;    // description key
-    bool temQuantidade;
-    const char* titulo;
-    const char* rotulo;
-};
-
-const DefLista kListas[] = {
-    {"QtdeServExec", "ServicoExecutado=", "ServicoExec", false, "Serviços Executados",
-     "Serviço executado"},
-    {"QtdeMatUtil", "MaterialUtilizado=", "MaterialUtil", true, "Materiais Utilizados",
-     "Material utilizado"},
-    {"QtdeMatContaCli", "MaterialContaCli=", "MaterialContaCli", true,
-     "Materiais por Conta do Cliente", "Material por conta do cliente"},
-    {"QtdeServExtra", "ServicoExtra=", "ServicoExtra", false, "Serviços Extras", "Serviço extra"},
-};
 
 QString exige(const ArquivoIni& ini, const QString& secao, const QString& chave) {
     if (!ini.contem(secao, chave))
@@ -91,57 +74,68 @@ DescricaoOrcamento leDescricao(const QString& relatorioIni, const QString& servi
     if (!QFileInfo::exists(relatorioIni))
         throw Erro(QStringLiteral("arquivo não encontrado: %1").arg(relatorioIni));
     const ArquivoIni ini = ArquivoIni::le(relatorioIni);
+    namespace S = secaoRelatorio;
+    namespace K = chaveRelatorio;
+    namespace V = valorRelatorio;
+    const auto onde = [](const char* secao, const char* chave) {
+        return QString::fromLatin1(secao) + QLatin1Char('/') + QString::fromLatin1(chave);
+    };
     DescricaoOrcamento d;
-    d.numero = inteiro(exige(ini, "Registro", "NumeroOrc"), "Registro/NumeroOrc");
+    d.numero = inteiro(exige(ini, S::Registro, K::NumeroOrc), onde(S::Registro, K::NumeroOrc));
     if (d.numero <= 0)
         throw Erro(QStringLiteral("Relatorio.ini: número de orçamento inválido: %1").arg(d.numero));
-    d.nomeRelatorio = ini.valor("Registro", "NomeRelatorio", QStringLiteral("ORÇAMENTO"));
-    d.nome = exige(ini, "Destinatario", "Nome");
-    d.temEndereco = ini.contem("Destinatario", "Endereco");
-    d.endereco = ini.valor("Destinatario", "Endereco");
-    d.numeroEndereco = ini.valor("Destinatario", "Numero");
-    d.complemento = ini.valor("Destinatario", "Complemento");
-    d.bairro = ini.valor("Destinatario", "Bairro");
-    d.cep = ini.valor("Destinatario", "Cep");
-    d.cidade = ini.valor("Destinatario", "Cidade");
-    d.uf = ini.valor("Destinatario", "UF");
-    if (ini.contemSecao("QtdeTelefones")) {
-        const int n = inteiro(exige(ini, "QtdeTelefones", "NumeroTelefones"),
-                              "QtdeTelefones/NumeroTelefones");
+    d.nomeRelatorio = ini.valor(S::Registro, K::NomeRelatorio, V::NomeRelatorio);
+    d.nome = exige(ini, S::Destinatario, K::Nome);
+    d.temEndereco = ini.contem(S::Destinatario, K::Endereco);
+    d.endereco = ini.valor(S::Destinatario, K::Endereco);
+    d.numeroEndereco = ini.valor(S::Destinatario, K::Numero);
+    d.complemento = ini.valor(S::Destinatario, K::Complemento);
+    d.bairro = ini.valor(S::Destinatario, K::Bairro);
+    d.cep = ini.valor(S::Destinatario, K::Cep);
+    d.cidade = ini.valor(S::Destinatario, K::Cidade);
+    d.uf = ini.valor(S::Destinatario, K::UF);
+    if (ini.contemSecao(S::QtdeTelefones)) {
+        const int n = inteiro(exige(ini, S::QtdeTelefones, K::NumeroTelefones),
+                              onde(S::QtdeTelefones, K::NumeroTelefones));
         for (int i = 1; i <= n; ++i) {
-            const QString s = QStringLiteral("Destinatario=%1").arg(i);
+            const QString s = QString::fromLatin1(S::PrefixoContato) + QString::number(i);
             if (!ini.contemSecao(s))
                 throw Erro(QStringLiteral("Relatorio.ini: falta a seção [%1]").arg(s));
             d.contatos.push_back(
-                {ini.valor(s, "DDD"), ini.valor(s, "Fone"), ini.valor(s, "Email")});
+                {ini.valor(s, K::DDD), ini.valor(s, K::Fone), ini.valor(s, K::Email)});
         }
     }
-    if (exige(ini, "PDF_Servicos", "GerarPDF") != QLatin1String("S"))
-        throw Erro(QStringLiteral("Relatorio.ini: [PDF_Servicos] GerarPDF deve ser S"));
-    d.caminhoPdf = caminhoPdf(exige(ini, "PDF_Servicos", "Caminho"), "PDF_Servicos/Caminho");
+    if (exige(ini, S::PdfServicos, K::GerarPDF) != QLatin1String(V::Sim))
+        throw Erro(QStringLiteral("Relatorio.ini: [%1] %2 deve ser %3")
+                       .arg(S::PdfServicos, K::GerarPDF, V::Sim));
+    d.caminhoPdf =
+        caminhoPdf(exige(ini, S::PdfServicos, K::Caminho), onde(S::PdfServicos, K::Caminho));
 
     const QStringList secoes = ini.secoes();
-    for (const DefLista& def : kListas) {
+    for (const ListaOrcamento& def : listasOrcamento()) {
         ListaItens lista;
-        lista.titulo = QString::fromUtf8(def.titulo);
-        lista.rotuloDescricao = QString::fromUtf8(def.rotulo);
+        lista.titulo = def.tituloDocumento;
+        lista.rotuloDescricao = def.rotuloDocumento;
         lista.temQuantidade = def.temQuantidade;
-        const QString prefixo = QString::fromLatin1(def.secao);
         for (const QString& s : secoes) {
-            if (!s.startsWith(prefixo, Qt::CaseInsensitive))
+            if (!s.startsWith(def.prefixoSecao, Qt::CaseInsensitive))
                 continue;
+            const auto em = [&s](const char* chave) {
+                return s + QLatin1Char('/') + QString::fromLatin1(chave);
+            };
             ItemOrcamento item;
-            item.numero = inteiro(exige(ini, s, "NumeroLanc"), s + "/NumeroLanc");
-            item.descricao = exige(ini, s, QString::fromLatin1(def.campo));
+            item.numero = inteiro(exige(ini, s, K::NumeroLanc), em(K::NumeroLanc));
+            item.descricao = exige(ini, s, def.campoDescricao);
             if (def.temQuantidade)
-                item.quantidade = leNumero(exige(ini, s, "Quantidade"), s + "/Quantidade");
-            item.valor = leNumero(exige(ini, s, "Valor"), s + "/Valor");
+                item.quantidade = leNumero(exige(ini, s, K::Quantidade), em(K::Quantidade));
+            item.valor = leNumero(exige(ini, s, K::Valor), em(K::Valor));
             lista.itens.push_back(item);
         }
-        const QString contagem = QString::fromLatin1(def.contagem);
+        const QString& contagem = def.secaoContagem;
         const int declarados =
             ini.contemSecao(contagem)
-                ? inteiro(exige(ini, contagem, "NumeroItens"), contagem + "/NumeroItens")
+                ? inteiro(exige(ini, contagem, K::NumeroItens),
+                          contagem + QLatin1Char('/') + QString::fromLatin1(K::NumeroItens))
                 : 0;
         if (declarados != lista.itens.size())
             throw Erro(QStringLiteral("Relatorio.ini: [%1] declara %2 itens, há %3")
@@ -150,14 +144,16 @@ DescricaoOrcamento leDescricao(const QString& relatorioIni, const QString& servi
                            .arg(lista.itens.size()));
         d.listas.push_back(lista);
     }
-    d.total = leNumero(exige(ini, "Totalizacao", "TotalGeral"), "Totalizacao/TotalGeral");
-    const QString complemento = exige(ini, "PDF_Complemento", "GerarPDF");
-    if (complemento != QLatin1String("S") && complemento != QLatin1String("N"))
-        throw Erro(QStringLiteral("Relatorio.ini: [PDF_Complemento] GerarPDF deve ser S ou N"));
-    d.geraComplemento = complemento == QLatin1String("S");
+    d.total =
+        leNumero(exige(ini, S::Totalizacao, K::TotalGeral), onde(S::Totalizacao, K::TotalGeral));
+    const QString complemento = exige(ini, S::PdfComplemento, K::GerarPDF);
+    if (complemento != QLatin1String(V::Sim) && complemento != QLatin1String(V::Nao))
+        throw Erro(QStringLiteral("Relatorio.ini: [%1] %2 deve ser %3 ou %4")
+                       .arg(S::PdfComplemento, K::GerarPDF, V::Sim, V::Nao));
+    d.geraComplemento = complemento == QLatin1String(V::Sim);
     if (d.geraComplemento)
-        d.caminhoComplemento =
-            caminhoPdf(exige(ini, "PDF_Complemento", "Caminho"), "PDF_Complemento/Caminho");
+        d.caminhoComplemento = caminhoPdf(exige(ini, S::PdfComplemento, K::Caminho),
+                                          onde(S::PdfComplemento, K::Caminho));
 
     if (!QFileInfo::exists(servicosTmp))
         throw Erro(QStringLiteral("arquivo não encontrado: %1").arg(servicosTmp));
