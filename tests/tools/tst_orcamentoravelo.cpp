@@ -269,6 +269,15 @@ private slots:
         QTest::newRow("contagem errada") << 5 << "[QtdeServExec] declara 2";
         QTest::newRow("caminho fora da pasta PDF") << 6 << "pasta";
         QTest::newRow("pasta PDF impossivel") << 7 << "gravar";
+        // The reader's names for the sections and keys it refuses.
+        QTest::newRow("PDF do orcamento nao pedido")
+            << 8 << "Relatorio.ini: [PDF_Servicos] GerarPDF deve ser S";
+        QTest::newRow("complemento nem S nem N")
+            << 9 << "Relatorio.ini: [PDF_Complemento] GerarPDF deve ser S ou N";
+        QTest::newRow("item sem numero")
+            << 10 << "Relatorio.ini: falta a chave NumeroLanc da seção [ServicoExecutado=1]";
+        QTest::newRow("quantidade que nao converte")
+            << 11 << "Relatorio.ini: MaterialUtilizado=1/Quantidade não é um número: 'dois'";
     }
     void falhas() {
         QFETCH(int, caso);
@@ -300,13 +309,29 @@ private slots:
         case 6:
             ini.grava("PDF_Servicos", "Caminho", m_amb->pasta() + "/fora.pdf");
             break;
+        case 8:
+            ini.grava("PDF_Servicos", "GerarPDF", "N");
+            break;
+        case 9:
+            ini.grava("PDF_Complemento", "GerarPDF", "T");
+            break;
+        case 10:
+            ini.removeChave("ServicoExecutado=1", "NumeroLanc");
+            break;
+        case 11:
+            ini.grava("QtdeMatUtil", "NumeroItens", "1");
+            ini.grava("MaterialUtilizado=1", "NumeroLanc", "1");
+            ini.grava("MaterialUtilizado=1", "MaterialUtil", "PREGO");
+            ini.grava("MaterialUtilizado=1", "Quantidade", "dois");
+            ini.grava("MaterialUtilizado=1", "Valor", "1,00");
+            break;
         case 7:
             QDir(caminhos::pdf()).removeRecursively();
             QFile f(caminhos::pdf());
             QVERIFY(f.open(QIODevice::WriteOnly)); // a file where the folder should be
             break;
         }
-        if (caso >= 3 && caso <= 6)
+        if (caso >= 3 && caso != 7)
             bytes = ini.conteudo(ArquivoIni::Codificacao::Windows1252);
         if (caso != 1 && caso != 2 && caso != 7) {
             QFile f(caminhos::relatorioIni());
