@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -216,6 +217,42 @@ private slots:
         }
         QCOMPARE(f->textoStatus(), QString()); // emptied by VOLTAR to page 0
         QVERIFY(c.roteiro.caixas.isEmpty());
+    }
+
+    // Each list page shows its own titles over the boxes and the grid.
+    void titulosDasListas() {
+        CenarioOrcamentos c;
+        TOrcamentosForm1* f = c.abre();
+        struct Pagina {
+            QStringList rotulos; // label name, text, ...
+            GradeDados* grade;
+            QStringList colunas;
+        };
+        const QVector<Pagina> paginas = {
+            {{"Label15", "Serviço(s) Executado(s)", "Label16", "Valor"},
+             f->DBGrid2,
+             {"Serviço Executado", "Valor"}},
+            {{"Label17", "Material Utilizado", "Label18", "Qtde", "Label19", "Valor"},
+             f->DBGrid3,
+             {"Material Utilizado", "Quantidade", "Valor"}},
+            {{"Label20", "Material por Conta do Cliente", "Label21", "Qtde", "Label22", "Valor"},
+             f->DBGrid4,
+             {"Material por Conta do Cliente", "Quantidade", "Valor"}},
+            {{"Label23", "Serviços Extras", "Label24", "Valor"},
+             f->DBGrid5,
+             {"Serviços Extras", "Valor"}},
+        };
+        for (const Pagina& p : paginas) {
+            for (int i = 0; i < p.rotulos.size(); i += 2) {
+                auto* l = f->findChild<QLabel*>(p.rotulos[i]);
+                QVERIFY2(l, qPrintable(p.rotulos[i]));
+                QCOMPARE(l->text(), p.rotulos[i + 1]);
+            }
+            QStringList colunas;
+            for (int i = 0; i < p.grade->model()->columnCount(); ++i)
+                colunas << p.grade->model()->headerData(i, Qt::Horizontal).toString();
+            QCOMPARE(colunas, p.colunas);
+        }
     }
 
     void paginaUm() {
