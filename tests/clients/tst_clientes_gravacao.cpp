@@ -1,4 +1,5 @@
 #include "Ambiente.h"
+#include "CenarioClientes.h"
 #include "Principal.h"
 
 #include "Erro.h"
@@ -25,19 +26,7 @@ void abreClientes() {
 // Stores a client the way any writer would; returns its code.
 int cliente(const QString& nome, const QString& cpf = {}, const QString& cnpj = {},
             const QString& tipo = {}) {
-    db::Query q;
-    q.setSql({QStringLiteral("SELECT * FROM CadClientes")});
-    q.open();
-    q.append();
-    q.fieldByName(QStringLiteral("Nome")).setString(nome);
-    if (!cpf.isEmpty())
-        q.fieldByName(QStringLiteral("CPF")).setString(cpf);
-    if (!cnpj.isEmpty())
-        q.fieldByName(QStringLiteral("CNPJ")).setString(cnpj);
-    if (!tipo.isEmpty())
-        q.fieldByName(QStringLiteral("Tipo")).setString(tipo);
-    q.post();
-    return q.fieldByName(QStringLiteral("CodCliente")).asInteger();
+    return CenarioClientes::cliente(nome, {}, cpf, cnpj, tipo);
 }
 
 void detalhe(int codigo, const QString& observacao, const QString& indicacao) {
