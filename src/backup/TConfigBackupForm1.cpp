@@ -2,6 +2,7 @@
 
 #include "Erro.h"
 #include "backup/ArquivoTrabalhoBackup.h"
+#include "backup/ConfiguracaoBackup.h"
 #include "backup/CopiasLocais.h"
 #include "backup/ExecucaoFerramenta.h"
 #include "backup/RelatoBackup.h"
@@ -54,7 +55,6 @@ std::function<QString(QWidget*, const QString&)> TConfigBackupForm1::escolheCert
 namespace {
 
 const QString kNenhum = QStringLiteral("NENHUM");
-const QString kProprio = QStringLiteral("PRÓPRIO");
 const QString kHoraVazia = QStringLiteral("__:__");
 const QString kChaveCertificados = QStringLiteral("Backup/CertificadosCA");
 
@@ -104,15 +104,6 @@ void campo(QGridLayout* grade, int linha, int coluna, const QString& rotulo, QWi
     l->setBuddy(w);
     grade->addWidget(l, linha * 2, coluna, 1, colunas);
     grade->addWidget(w, linha * 2 + 1, coluna, 1, colunas);
-}
-
-QString texto(db::Table& t, const char* campo) {
-    return t.fieldByName(QLatin1String(campo)).asString();
-}
-
-// The host password in clear, from its stored form (a clear value stays as is).
-QString senhaHost(db::Table& t) {
-    return senhaprotegida::revela(texto(t, "SenhaHost"));
 }
 
 } // namespace
@@ -167,7 +158,7 @@ void TConfigBackupForm1::montaTela() {
 
     auto* grade = new QGridLayout;
     grade->setVerticalSpacing(1);
-    ComboBox1 = combo(this, "ComboBox1", {kNenhum, kProprio}, true);
+    ComboBox1 = combo(this, "ComboBox1", {kNenhum, kHostProprio}, true);
     Edit1 = caixa(this, "Edit1");
     Edit2 = caixa(this, "Edit2");
     Edit2->setEchoMode(QLineEdit::Password);
@@ -283,16 +274,34 @@ QListWidget* TConfigBackupForm1::listaMaquinas() {
 void TConfigBackupForm1::preencheCaixas() {
     db::Table& t = MD->TbConfigBackup;
     t.open();
-    Edit1->setText(texto(t, "UsuarioHost"));
-    Edit2->setText(senhaHost(t));
-    Edit3->setText(texto(t, "Host"));
-    Edit4->setText(texto(t, "DiretorioHost"));
-    // The field renders a time of day with seconds; the box shows hours and minutes.
-    MaskEdit1->setText(texto(t, "HoraBackup").left(5));
-    ComboBox1->setEditText(texto(t, "SalvarHost"));
-    ComboBox2->setEditText(texto(t, "MaquinaRespBackup"));
-    ComboBox3->setEditText(texto(t, "FrequenciaBackup"));
+    const ConfiguracaoBackup c = leConfiguracaoBackup(t);
+    mostraHost(c);
+    MaskEdit1->setText(c.hora);
+    ComboBox1->setEditText(c.salvarHost);
+    ComboBox2->setEditText(c.maquina);
+    ComboBox3->setEditText(c.frequencia);
     Edit5->setText(configuracao::abre()->value(kChaveCertificados).toString());
+}
+
+void TConfigBackupForm1::mostraHost(const ConfiguracaoBackup& c) {
+    Edit1->setText(c.usuarioHost);
+    Edit2->setText(c.senhaHost);
+    Edit3->setText(c.host);
+    Edit4->setText(c.diretorioHost);
+}
+
+ConfiguracaoBackup TConfigBackupForm1::configuracaoDasCaixas() const {
+    ConfiguracaoBackup c;
+    c.salvarHost = ComboBox1->currentText();
+    c.maquina = ComboBox2->currentText();
+    c.frequencia = ComboBox3->currentText();
+    if (MaskEdit1->displayText() != kHoraVazia)
+        c.hora = MaskEdit1->displayText();
+    c.usuarioHost = Edit1->text();
+    c.senhaHost = Edit2->text();
+    c.host = Edit3->text();
+    c.diretorioHost = Edit4->text();
+    return c;
 }
 
 void TConfigBackupForm1::listaCopias() {
@@ -343,12 +352,8 @@ void TConfigBackupForm1::ComboBox1Click() {
     if (ComboBox1->currentText() == kNenhum) {
         for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4})
             e->clear();
-    } else if (ComboBox1->currentText() == kProprio) {
-        db::Table& t = MD->TbConfigBackup;
-        Edit1->setText(texto(t, "UsuarioHost"));
-        Edit2->setText(senhaHost(t));
-        Edit3->setText(texto(t, "Host"));
-        Edit4->setText(texto(t, "DiretorioHost"));
+    } else if (ComboBox1->currentText() == kHostProprio) {
+        mostraHost(leConfiguracaoBackup(MD->TbConfigBackup));
     }
 }
 
@@ -365,35 +370,7 @@ void TConfigBackupForm1::SpeedButton1Click() {
         Edit5->setFocus();
         return;
     }
-    db::Table& t = MD->TbConfigBackup;
-    t.edit();
-    try {
-        // Upper case here too: a text set without typing passes no validator.
-        t.fieldByName(QStringLiteral("SalvarHost")).setString(ComboBox1->currentText().toUpper());
-        t.fieldByName(QStringLiteral("MaquinaRespBackup"))
-            .setString(ComboBox2->currentText().toUpper());
-        t.fieldByName(QStringLiteral("FrequenciaBackup"))
-            .setString(ComboBox3->currentText().toUpper());
-        if (MaskEdit1->displayText() != kHoraVazia)
-            t.fieldByName(QStringLiteral("HoraBackup")).setString(MaskEdit1->displayText());
-        else
-            t.fieldByName(QStringLiteral("HoraBackup")).clear();
-        if (ComboBox1->currentText().toUpper() == kProprio) {
-            t.fieldByName(QStringLiteral("UsuarioHost")).setString(Edit1->text());
-            t.fieldByName(QStringLiteral("SenhaHost"))
-                .setString(senhaprotegida::protege(Edit2->text()));
-            t.fieldByName(QStringLiteral("Host")).setString(Edit3->text());
-            t.fieldByName(QStringLiteral("DiretorioHost")).setString(Edit4->text());
-        } else {
-            for (const char* c : {"UsuarioHost", "SenhaHost", "Host", "DiretorioHost"})
-                t.fieldByName(QLatin1String(c)).clear();
-        }
-        t.post();
-    } catch (...) {
-        // A value the field refuses: nothing is stored and the row is left as it was.
-        t.cancel();
-        throw;
-    }
+    gravaConfiguracaoBackup(MD->TbConfigBackup, configuracaoDasCaixas());
     configuracao::grava(kChaveCertificados, certificados);
     ComboBox1->setFocus();
 }
@@ -425,9 +402,11 @@ void TConfigBackupForm1::SpeedButton4Click() {
     t.open();
     // The job comes from the stored row, not from the boxes.
     std::optional<trabalhobackup::DadosHost> host;
-    if (texto(t, "SalvarHost") == kProprio)
-        host = trabalhobackup::DadosHost{texto(t, "UsuarioHost"), senhaHost(t), texto(t, "Host"),
-                                         texto(t, "DiretorioHost")};
+    // The password is read (and decrypted) only when it is to be used.
+    if (t.fieldByName(QStringLiteral("SalvarHost")).asString() == kHostProprio) {
+        const ConfiguracaoBackup c = leConfiguracaoBackup(t);
+        host = trabalhobackup::DadosHost{c.usuarioHost, c.senhaHost, c.host, c.diretorioHost};
+    }
     const QString arquivo = caminhos::configBackupIni();
     trabalhobackup::gravaTrabalho(arquivo, db::Connection::folder(kAliasRavelo), host);
     trabalhobackup::descartaResultadoECopia(arquivo);

@@ -5,6 +5,7 @@
 #include <functional>
 
 class EnumeradorRede;
+struct ConfiguracaoBackup;
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -69,6 +70,8 @@ protected:
 private:
     void montaTela();
     void preencheCaixas();
+    void mostraHost(const ConfiguracaoBackup& c);
+    ConfiguracaoBackup configuracaoDasCaixas() const;
     void listaCopias();
     // Fetches the tool under the wait message when it is missing.
     void obtemFerramenta();

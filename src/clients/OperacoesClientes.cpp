@@ -89,6 +89,61 @@ QList<int> orcamentosDoCliente(int codCliente) {
     return numeros;
 }
 
+namespace {
+
+// A number typed makes the type; an empty one is cleared and leaves the type.
+void gravaDocumento(db::Query& q, const QString& campo, const QString& numero,
+                    const QString& tipo) {
+    if (numero.isEmpty()) {
+        q.fieldByName(campo).clear();
+        return;
+    }
+    q.fieldByName(campo).setString(numero);
+    q.fieldByName(QStringLiteral("Tipo")).setString(tipo);
+}
+
+void gravaDetalheCliente(int codigo, const QString& observacao, const QString& indicacao) {
+    db::Table& det = MD->TbCadClientesDet;
+    det.open();
+    if (!observacao.isEmpty() || !indicacao.isEmpty()) {
+        if (det.locate(QStringLiteral("CodCliente"), codigo)) {
+            det.edit();
+        } else {
+            det.append();
+            det.fieldByName(QStringLiteral("CodCliente")).setInteger(codigo);
+        }
+        det.fieldByName(QStringLiteral("Observacao")).setString(observacao);
+        det.fieldByName(QStringLiteral("Indicacao")).setString(indicacao);
+        det.post();
+    } else if (det.locate(QStringLiteral("CodCliente"), codigo)) {
+        det.deleteRecord();
+    }
+}
+
+} // namespace
+
+int gravaCliente(const CadastroCliente& dados, bool novo) {
+    db::Query& q = MD->QyCadClientes;
+    if (novo)
+        q.append();
+    else
+        q.edit();
+    try {
+        q.fieldByName(QStringLiteral("Nome")).setString(dados.nome);
+        q.fieldByName(QStringLiteral("Fantasia")).setString(dados.fantasia);
+        gravaDocumento(q, QStringLiteral("CPF"), dados.cpf, QStringLiteral("F"));
+        gravaDocumento(q, QStringLiteral("CNPJ"), dados.cnpj, QStringLiteral("J"));
+        q.post();
+    } catch (...) {
+        // A row left half-written would be posted by the next move.
+        q.cancel();
+        throw;
+    }
+    const int codigo = q.fieldByName(QStringLiteral("CodCliente")).asInteger();
+    gravaDetalheCliente(codigo, dados.observacao, dados.indicacao);
+    return codigo;
+}
+
 void excluiClienteAtual() {
     db::Query& clientes = MD->QyCadClientes;
     const int codigo = clientes.fieldByName(QStringLiteral("CodCliente")).asInteger();

@@ -27,6 +27,26 @@ bool documentoCadastrado(const QString& campo, const QString& numero, QString* n
 // The numbers of the client's stored quotes (a query of its own).
 QList<int> orcamentosDoCliente(int codCliente);
 
+// What the client window stores for a client: the boxes' texts, the CPF and
+// CNPJ in their stored form (`formaGravada`; empty when the box is blank).
+struct CadastroCliente {
+    QString nome;
+    QString fantasia;
+    QString cpf;
+    QString cnpj;
+    QString observacao;
+    QString indicacao;
+};
+
+// Stores `dados` into MD->QyCadClientes: a new row when `novo`, else over the
+// current one. A CPF makes the client "F", a CNPJ "J" (the CNPJ wins when both
+// are given); with neither the type stays as it was and both numbers are
+// cleared. A row that fails to post is cancelled, never left half-written.
+// Then the detail row (MD->TbCadClientesDet) follows observation and referral:
+// inserted or updated while either holds text, deleted when both are empty.
+// Returns the client's code.
+int gravaCliente(const CadastroCliente& dados, bool novo);
+
 // Deletes the current client of MD->QyCadClientes with its quotes (the quote
 // tables by CodCliente), addresses, contacts and detail row, all in one
 // transaction: on any error nothing is deleted and the client stays current.

@@ -413,57 +413,20 @@ void TCadClientesForm1::SpeedButton2Click() {
         dialogos::mensagem(kMsgDadosCliente);
         return;
     }
-    db::Query& q = MD->QyCadClientes;
-    if (NovoCliente == QLatin1String("S"))
-        q.append();
-    else
-        q.edit();
-    try {
-        q.fieldByName(QStringLiteral("Nome")).setString(Edit1->text());
-        q.fieldByName(QStringLiteral("Fantasia")).setString(Edit2->text());
-        if (!mascaraEmBranco(MaskEdit1->displayText(), kCpfEmBranco)) {
-            q.fieldByName(QStringLiteral("CPF"))
-                .setString(formaGravada(MaskEdit1->displayText(), kCpfEmBranco));
-            q.fieldByName(QStringLiteral("Tipo")).setString(QStringLiteral("F"));
-        } else {
-            q.fieldByName(QStringLiteral("CPF")).clear();
-        }
-        if (!mascaraEmBranco(MaskEdit2->displayText(), kCnpjEmBranco)) {
-            q.fieldByName(QStringLiteral("CNPJ"))
-                .setString(formaGravada(MaskEdit2->displayText(), kCnpjEmBranco));
-            q.fieldByName(QStringLiteral("Tipo")).setString(QStringLiteral("J"));
-        } else {
-            q.fieldByName(QStringLiteral("CNPJ")).clear();
-        }
-        q.post();
-    } catch (...) {
-        // A row left half-written would be posted by the next move.
-        q.cancel();
-        throw;
-    }
-    const int codigo = codigoAtual();
-
-    db::Table& det = MD->TbCadClientesDet;
-    det.open();
-    if (!Edit16->text().isEmpty() || !Edit17->text().isEmpty()) {
-        if (det.locate(QStringLiteral("CodCliente"), codigo)) {
-            det.edit();
-        } else {
-            det.append();
-            det.fieldByName(QStringLiteral("CodCliente")).setInteger(codigo);
-        }
-        det.fieldByName(QStringLiteral("Observacao")).setString(Edit16->text());
-        det.fieldByName(QStringLiteral("Indicacao")).setString(Edit17->text());
-        det.post();
-    } else if (det.locate(QStringLiteral("CodCliente"), codigo)) {
-        det.deleteRecord();
-    }
+    CadastroCliente dados;
+    dados.nome = Edit1->text();
+    dados.fantasia = Edit2->text();
+    dados.cpf = formaGravada(MaskEdit1->displayText(), kCpfEmBranco);
+    dados.cnpj = formaGravada(MaskEdit2->displayText(), kCnpjEmBranco);
+    dados.observacao = Edit16->text();
+    dados.indicacao = Edit17->text();
+    const int codigo = gravaCliente(dados, NovoCliente == QLatin1String("S"));
 
     CodClienteGravado = codigo;
     habilitaGrupos(true);
     dialogos::mensagem(QStringLiteral("Gravação realizada com sucesso!"));
     FormShow();
-    q.locate(QStringLiteral("CodCliente"), CodClienteGravado);
+    MD->QyCadClientes.locate(QStringLiteral("CodCliente"), CodClienteGravado);
     Navegar();
 }
 
