@@ -57,10 +57,13 @@ std::optional<MarcaCopia> leMarca(const QString& arquivo) {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray cabeca = f.read(8);
-    if (cabeca.size() != 8 || qFromLittleEndian<quint32>(cabeca.constData()) != kMagicoMarca)
+    // A fixed buffer: read through a QByteArray, the optimiser sees the empty
+    // array's one byte and (wrongly) warns of reading past it.
+    char cabeca[8];
+    if (f.read(cabeca, sizeof cabeca) != qint64(sizeof cabeca) ||
+        qFromLittleEndian<quint32>(cabeca) != kMagicoMarca)
         return std::nullopt;
-    const quint32 tamanho = qFromLittleEndian<quint32>(cabeca.constData() + 4);
+    const quint32 tamanho = qFromLittleEndian<quint32>(cabeca + 4);
     if (tamanho > kMaiorMarca)
         return std::nullopt;
     const QByteArray corpo = f.read(tamanho);
