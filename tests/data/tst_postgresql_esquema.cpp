@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <thread>
 
 namespace {
 
@@ -365,6 +366,39 @@ private slots:
                 plano += p.value(0).toString() + u'\n';
             QVERIFY2(plano.contains(indice), qPrintable(condicao + u'\n' + plano));
         }
+    }
+
+    // Two workstations bringing a new database forward at once: one applies
+    // each script, the other waits and finds it applied.
+    void duasEstacoesAoMesmoTempo() {
+        RAVELO_EXIGE_POSTGRESQL();
+        BancoPostgresqlTeste teste;
+        const db::Migrations scripts = postgresql::migracoes();
+        QString falhas[2];
+        auto estacao = [&](int n) {
+            const QString nome = QStringLiteral("%1_estacao%2").arg(teste.nome()).arg(n);
+            try {
+                QSqlDatabase banco = postgresql::abreConexao(nome, teste.conexao());
+                postgresql::migra(banco, scripts);
+            } catch (const Erro& e) {
+                falhas[n] = e.mensagem();
+            }
+            QSqlDatabase::removeDatabase(nome);
+        };
+        std::thread primeira(estacao, 0);
+        std::thread segunda(estacao, 1);
+        primeira.join();
+        segunda.join();
+        QVERIFY2(falhas[0].isEmpty(), qPrintable(falhas[0]));
+        QVERIFY2(falhas[1].isEmpty(), qPrintable(falhas[1]));
+        QSqlDatabase banco = postgresql::abreConexao(teste.nome(), teste.conexao());
+        QStringList numeros;
+        for (const auto& m : scripts)
+            numeros << QString::number(m.number);
+        QCOMPARE(valor(banco, QStringLiteral("SELECT string_agg(Versao::text, ',' ORDER BY "
+                                             "Versao) FROM VersaoEsquema"))
+                     .toString(),
+                 numeros.join(u','));
     }
 
     // Applying again changes nothing; a failing script leaves nothing behind.

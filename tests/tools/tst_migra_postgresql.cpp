@@ -100,7 +100,9 @@ void preencheExemplo(QSqlDatabase b) {
                               "VALUES (50, 'paga em dia')"));
     executa(b, QStringLiteral("INSERT INTO Orcamento (CodCliente, Nome, DataOrc, TotalGeral) "
                               "VALUES (1, 'JOÃO DA SILVA', '2026-12-15', 1234.56), "
-                              "(50, 'AÇAÍ LTDA', '2026-02-28', 0.30000000000000004)"));
+                              "(50, 'AÇAÍ LTDA', '2026-02-28', 0.30000000000000004), "
+                              "(1, 'CANCELADO', '2026-03-01', 0)"));
+    executa(b, QStringLiteral("DELETE FROM Orcamento WHERE Nome = 'CANCELADO'"));
     executa(b, QStringLiteral("INSERT INTO OrcamentoServicos (NumeroOrc, CodCliente, Servico) "
                               "VALUES (1, 1, 'Reforma do sofá;\nlinha dois ''aspas''')"));
     executa(b, QStringLiteral("INSERT INTO OrcamentoServicoExec (NumeroOrc, NumeroLanc, "
@@ -199,8 +201,9 @@ private slots:
         sqlite = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("conferencia"));
 
-        // New rows take keys no row ever had in the file (5 was deleted) and
-        // codes past the one given by hand (50); quote numbers follow on.
+        // New rows take keys no row ever had in the file and codes past the
+        // one given by hand (50); the number of the deleted last quote (3) is
+        // not given again.
         executa(servidor, QStringLiteral("INSERT INTO CadClientes (Nome) VALUES ('NOVO')"));
         QCOMPARE(valor(servidor, QStringLiteral("SELECT IdRegistro || '/' || CodCliente FROM "
                                                 "CadClientes WHERE Nome = 'NOVO'"))
@@ -210,7 +213,7 @@ private slots:
         QCOMPARE(valor(servidor, QStringLiteral("SELECT NumeroOrc FROM Orcamento WHERE Nome = "
                                                 "'NOVO'"))
                      .toLongLong(),
-                 3);
+                 4);
         executa(servidor, QStringLiteral("INSERT INTO CadEmail (Email) VALUES ('a@b.c')"));
         QCOMPARE(valor(servidor, QStringLiteral("SELECT IdRegistro FROM CadEmail")).toLongLong(),
                  1);

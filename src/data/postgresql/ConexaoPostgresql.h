@@ -22,7 +22,8 @@ QString escreveConexao(const ParametrosConexao& parametros);
 // The value of a keyword, empty when absent.
 QString valorConexao(const ParametrosConexao& parametros, const QString& chave);
 
-// Opens a connection of Qt's QPSQL driver under the given name. Raises
+// Opens a connection of Qt's QPSQL driver under the given name (the caller
+// removes it with QSqlDatabase::removeDatabase when done). Raises
 // ErroBanco with the server's text when the server cannot be reached or
 // refuses it.
 QSqlDatabase abreConexao(const QString& nome, const QString& texto);
