@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <latch>
 #include <thread>
 
 namespace {
@@ -375,12 +376,19 @@ private slots:
         BancoPostgresqlTeste teste;
         const db::Migrations scripts = postgresql::migracoes();
         QString falhas[2];
+        std::latch prontas(2);
         auto estacao = [&](int n) {
             const QString nome = QStringLiteral("%1_estacao%2").arg(teste.nome()).arg(n);
+            bool chegou = false;
             try {
                 QSqlDatabase banco = postgresql::abreConexao(nome, teste.conexao());
+                // Both connected before either starts: the scripts meet.
+                chegou = true;
+                prontas.arrive_and_wait();
                 postgresql::migra(banco, scripts);
             } catch (const Erro& e) {
+                if (!chegou)
+                    prontas.count_down();
                 falhas[n] = e.mensagem();
             }
             QSqlDatabase::removeDatabase(nome);

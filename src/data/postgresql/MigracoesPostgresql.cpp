@@ -106,42 +106,54 @@ int versaoEsquema(QSqlDatabase& banco) {
 }
 
 void migra(QSqlDatabase& banco, const db::Migrations& scripts) {
-    int atual = versaoNaTransacao(banco);
-    for (const db::Migration& m : scripts) {
-        if (m.number <= atual)
-            continue;
-        const QString onde = QStringLiteral("o script %1 do esquema").arg(m.number);
-        if (!banco.transaction())
-            throw ErroBanco(QStringLiteral("Não foi possível iniciar a transação no servidor.\n%1")
-                                .arg(banco.lastError().text()));
-        try {
-            executa(banco, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kTravaEsquema),
-                    onde);
+    const auto pendente = [&](int versao) {
+        return std::any_of(scripts.begin(), scripts.end(),
+                           [versao](const db::Migration& m) { return m.number > versao; });
+    };
+    if (!pendente(versaoNaTransacao(banco)))
+        return;
+    // A lock of the session, taken before each script's transaction begins:
+    // a transaction reads the catalogue as it stood when it began, so one
+    // that waited for a lock inside itself would not see the tables the
+    // other workstation has just made.
+    const QString trava = QStringLiteral("o bloqueio do esquema");
+    executa(banco, QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kTravaEsquema), trava);
+    bool emTransacao = false;
+    try {
+        // Another workstation may have applied some while this one waited.
+        const int atual = versaoNaTransacao(banco);
+        for (const db::Migration& m : scripts) {
+            if (m.number <= atual)
+                continue;
+            const QString onde = QStringLiteral("o script %1 do esquema").arg(m.number);
+            if (!banco.transaction())
+                throw ErroBanco(
+                    QStringLiteral("Não foi possível iniciar a transação no servidor.\n%1")
+                        .arg(banco.lastError().text()));
+            emTransacao = true;
             // "Already exists, skipping" and the like are no news to anyone.
             executa(banco, QStringLiteral("SET LOCAL client_min_messages = warning"), onde);
-            // Another workstation may have applied it while this one waited.
-            atual = versaoNaTransacao(banco);
-            if (m.number > atual) {
-                executa(banco,
-                        QStringLiteral("CREATE TABLE IF NOT EXISTS VersaoEsquema "
-                                       "(Versao integer NOT NULL PRIMARY KEY)"),
-                        onde);
-                for (const QString& comando : comandosDoScript(m.script))
-                    executa(banco, comando, onde);
-                executa(
-                    banco,
+            executa(banco,
+                    QStringLiteral("CREATE TABLE IF NOT EXISTS VersaoEsquema "
+                                   "(Versao integer NOT NULL PRIMARY KEY)"),
+                    onde);
+            for (const QString& comando : comandosDoScript(m.script))
+                executa(banco, comando, onde);
+            executa(banco,
                     QStringLiteral("INSERT INTO VersaoEsquema (Versao) VALUES (%1)").arg(m.number),
                     onde);
-            }
             if (!banco.commit())
                 throw ErroBanco(QStringLiteral("O servidor PostgreSQL recusou %1.\n%2")
                                     .arg(onde, banco.lastError().text()));
-        } catch (...) {
-            banco.rollback();
-            throw;
+            emTransacao = false;
         }
-        atual = std::max(atual, m.number);
+    } catch (...) {
+        if (emTransacao)
+            banco.rollback();
+        QSqlQuery(banco).exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kTravaEsquema));
+        throw;
     }
+    executa(banco, QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kTravaEsquema), trava);
 }
 
 } // namespace postgresql

@@ -23,9 +23,9 @@ QStringList comandosDoScript(const QString& script);
 int versaoEsquema(QSqlDatabase& banco);
 
 // Applies the scripts later than the database's version, each in its own
-// transaction. Several workstations may start at once: each script is
-// applied under a lock held until its transaction ends, by the first that
-// gets it; the others find it recorded. Raises ErroBanco with the script's
+// transaction. Several workstations may start at once: the scripts are
+// applied under a lock of the database, by the first that gets it; the
+// others wait for it and find them recorded. Raises ErroBanco with the script's
 // number and the server's text; the failed script leaves nothing behind.
 void migra(QSqlDatabase& banco, const db::Migrations& scripts);
 
