@@ -36,6 +36,8 @@ PACOTES=(
     python3-pyftpdlib
     python3-openssl
     qt6-translations-l10n
+    postgresql-15
+    libqt6sql6-psql
 )
 faltam=()
 for p in "${PACOTES[@]}"; do

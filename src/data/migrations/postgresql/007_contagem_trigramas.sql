@@ -1,0 +1,5 @@
+-- Nothing to do on a PostgreSQL server. The single-file engine's migration of
+-- this number counts the trade names' trigrams so its search can pick the
+-- rarest ones; here the trigram index (pg_trgm, 001) and the server's own
+-- statistics make that choice. The number stays taken, so a schema version
+-- means the same on both engines.
