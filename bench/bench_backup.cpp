@@ -66,6 +66,7 @@ void preenche(qint64 megabytes) {
 
 struct Medida {
     double segundos = 0;
+    double cpu = 0;    // user + system seconds: what the run costs on a loaded machine
     qint64 picoKb = 0; // peak resident memory, when measured
     bool ok = false;
 };
@@ -77,7 +78,7 @@ Medida mede(const QString& programa, const QStringList& args, const QString& rel
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral("/usr/bin/time"),
-            QStringList{QStringLiteral("-f"), QStringLiteral("%e %M"), QStringLiteral("-o"),
+            QStringList{QStringLiteral("-f"), QStringLiteral("%e %M %U %S"), QStringLiteral("-o"),
                         relatorio, programa} +
                 args);
     p.waitForFinished(-1);
@@ -88,9 +89,10 @@ Medida mede(const QString& programa, const QStringList& args, const QString& rel
         // The last line: a failing command adds "Command exited..." before it.
         const QList<QByteArray> linhas = f.readAll().trimmed().split('\n');
         const QList<QByteArray> campos = linhas.last().split(' ');
-        if (campos.size() == 2) {
+        if (campos.size() == 4) {
             m.segundos = campos[0].toDouble();
             m.picoKb = campos[1].toLongLong();
+            m.cpu = campos[2].toDouble() + campos[3].toDouble();
         }
     }
     return m;
@@ -163,7 +165,7 @@ int main(int argc, char** argv) {
     const QString copia = dir.filePath(QStringLiteral("cp.sqlite"));
     const QString pastaBackup = dir.filePath(QStringLiteral("Backup"));
     const bool temSqlite3 = QFileInfo(QStringLiteral("/usr/bin/sqlite3")).isExecutable();
-    QList<double> tAncora, tFerramentas, tBackup;
+    QList<double> tAncora, tFerramentas, tBackup, cpuAncora, cpuBackup;
     qint64 picoBackup = 0;
     bool ok = true;
     for (int i = 0; i < rodadas; ++i) {
@@ -210,16 +212,21 @@ int main(int argc, char** argv) {
         tAncora << ancora.segundos;
         tFerramentas << ferramentas.segundos;
         tBackup << backup.segundos;
+        cpuAncora << ancora.cpu;
+        cpuBackup << backup.cpu;
         picoBackup = std::max(picoBackup, backup.picoKb);
-        out << QStringLiteral("rodada %1: cp + zstd -3 %2 s | ferramentas de linha de comando %3 s "
-                              "| backup %4 s, pico %5 MB (%6× cp + zstd -3)\n")
+        out << QStringLiteral("rodada %1: cp + zstd -3 %2 s (cpu %7 s) | ferramentas de linha de "
+                              "comando %3 s | backup %4 s (cpu %8 s), pico %5 MB (%6× cp + zstd "
+                              "-3)\n")
                    .arg(i + 1)
                    .arg(ancora.segundos, 0, 'f', 2)
                    .arg(temSqlite3 ? QString::number(ferramentas.segundos, 'f', 2)
                                    : QStringLiteral("-"))
                    .arg(backup.segundos, 0, 'f', 2)
                    .arg(double(backup.picoKb) / 1024.0, 0, 'f', 0)
-                   .arg(backup.segundos / ancora.segundos, 0, 'f', 2);
+                   .arg(backup.segundos / ancora.segundos, 0, 'f', 2)
+                   .arg(ancora.cpu, 0, 'f', 2)
+                   .arg(backup.cpu, 0, 'f', 2);
         out.flush();
     }
     executa(q, QStringLiteral("COMMIT"));
@@ -229,6 +236,10 @@ int main(int argc, char** argv) {
                .arg(temSqlite3 ? QString::number(mediana(tFerramentas), 'f', 2)
                                : QStringLiteral("-"))
                .arg(mediana(tBackup), 0, 'f', 2);
+    out << QStringLiteral("tempo de cpu (mediana): cp + zstd -3 %1 s | backup %2 s (%3×)\n")
+               .arg(mediana(cpuAncora), 0, 'f', 2)
+               .arg(mediana(cpuBackup), 0, 'f', 2)
+               .arg(mediana(cpuBackup) / mediana(cpuAncora), 0, 'f', 2);
     out << QStringLiteral(
                "razão backup / (cp + zstd -3): %1×; pico de memória do backup: %2 MB%3\n")
                .arg(mediana(tBackup) / mediana(tAncora), 0, 'f', 2)
