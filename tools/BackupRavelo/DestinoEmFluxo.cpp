@@ -46,9 +46,14 @@ int fecha(sqlite3_file* f) {
 
 int le(sqlite3_file* f, void* buf, int n, sqlite3_int64 pos) {
     const Estado* e = estadoDe(f);
-    if (pos >= 0 && pos + n <= e->tamanhoPagina && !e->pagina1.isEmpty()) {
-        std::memcpy(buf, e->pagina1.constData() + pos, size_t(n));
-        return SQLITE_OK;
+    if (pos >= 0 && pos + n <= e->tamanhoPagina) {
+        if (!e->pagina1.isEmpty()) {
+            std::memcpy(buf, e->pagina1.constData() + pos, size_t(n));
+            return SQLITE_OK;
+        }
+        // Not written yet: zeros, as a file with a hole there reads.
+        std::memset(buf, 0, size_t(n));
+        return pos + n <= tamanho(e) ? SQLITE_OK : SQLITE_IOERR_SHORT_READ;
     }
     if (pos >= tamanho(e)) {
         std::memset(buf, 0, size_t(n));
