@@ -138,25 +138,12 @@ int caracteristicas(sqlite3_file*) {
     return 0;
 }
 
-sqlite3_io_methods metodos() {
-    sqlite3_io_methods m{};
-    m.iVersion = 1; // no shared memory, no memory map
-    m.xClose = fecha;
-    m.xRead = le;
-    m.xWrite = escreve;
-    m.xTruncate = trunca;
-    m.xSync = sincroniza;
-    m.xFileSize = tamanhoArquivo;
-    m.xLock = trava;
-    m.xUnlock = trava;
-    m.xCheckReservedLock = reservado;
-    m.xFileControl = controle;
-    m.xSectorSize = setor;
-    m.xDeviceCharacteristics = caracteristicas;
-    return m;
-}
-
-const sqlite3_io_methods kMetodos = metodos();
+// Version 1: no shared memory (never WAL), no memory map.
+const sqlite3_io_methods kMetodos = {
+    1,       fecha,   le,        escreve,  trunca,  sincroniza,      tamanhoArquivo,
+    trava,   trava,   reservado, controle, setor,   caracteristicas, nullptr,
+    nullptr, nullptr, nullptr,   nullptr,  nullptr,
+};
 
 int abre(sqlite3_vfs* vfs, const char*, sqlite3_file* f, int flags, int* saida) {
     auto* e = static_cast<Estado*>(vfs->pAppData);
