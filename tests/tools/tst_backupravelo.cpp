@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -204,8 +205,16 @@ private slots:
                 QSKIP("este computador não deixa montar um tmpfs (é preciso ser root)");
             QSqlDatabase app = db::Connection::database(kAliasRavelo);
             QVERIFY(app.transaction());
-            for (int i = 0; i < 4000; ++i)
-                insereCliente(QStringLiteral("CLIENTE %1 COM UM NOME BEM COMPRIDO").arg(i));
+            // Random names: even compressed, the copy cannot fit in the small disk.
+            for (int i = 0; i < 4000; ++i) {
+                quint32 acaso[8];
+                QRandomGenerator::global()->fillRange(acaso);
+                insereCliente(QStringLiteral("CLIENTE %1 %2")
+                                  .arg(i)
+                                  .arg(QString::fromLatin1(
+                                      QByteArray(reinterpret_cast<const char*>(acaso), sizeof acaso)
+                                          .toHex())));
+            }
             QVERIFY(app.commit());
         }
         std::unique_ptr<ServidorFtp> servidor;

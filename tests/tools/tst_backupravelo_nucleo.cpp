@@ -176,6 +176,91 @@ private slots:
         QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/c.sqlite")));
     }
 
+    // The compressed copy in one pass, from databases of every page size and
+    // journal mode, while another connection holds committed pages only in
+    // its WAL and has a write under way: the copy expands into every page of
+    // the committed state, as a plain copy has them, in rollback-journal
+    // format; a damaged database is copied with its problem told.
+    void copiaComprimida_data() {
+        QTest::addColumn<int>("pagina");
+        QTest::addColumn<QString>("diario");
+        QTest::addColumn<bool>("estragado");
+        QTest::newRow("wal, paginas de 4 kB") << 4096 << "WAL" << false;
+        QTest::newRow("wal, paginas de 512 B") << 512 << "WAL" << false;
+        QTest::newRow("wal, paginas de 64 kB") << 65536 << "WAL" << false;
+        QTest::newRow("diario de reversao") << 4096 << "DELETE" << false;
+        QTest::newRow("indice estragado") << 4096 << "DELETE" << true;
+    }
+    void copiaComprimida() {
+        QFETCH(int, pagina);
+        QFETCH(QString, diario);
+        QFETCH(bool, estragado);
+        QTemporaryDir dir;
+        const QString banco = dir.filePath(QStringLiteral("b.sqlite"));
+        // More pages than the copy's page cache holds, so pages leave it as they come.
+        criaBancoAlheio(banco, {QStringLiteral("PRAGMA page_size=%1").arg(pagina),
+                                QStringLiteral("PRAGMA journal_mode=%1").arg(diario),
+                                QStringLiteral("CREATE TABLE t (i INTEGER PRIMARY KEY, b BLOB)"),
+                                QStringLiteral("CREATE INDEX t_b ON t (b)"),
+                                QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT "
+                                               "i + 1 FROM c WHERE i < 3000) INSERT INTO t "
+                                               "SELECT i, randomblob(1000) || zeroblob(i % 500) "
+                                               "FROM c")});
+        if (estragado) {
+            const qint64 raiz = valorNoArquivo(
+                banco, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 't_b'"));
+            QByteArray dados = leArquivo(banco);
+            dados.replace((raiz - 1) * pagina + 8, 64, QByteArray(64, '\xff'));
+            gravaArquivo(banco, dados);
+        }
+        const QString conexao = QStringLiteral("aplicacao");
+        const QString zst = dir.filePath(QStringLiteral("b.sqlite.zst"));
+        const MarcaCopia marca{7, QDateTime(QDate(2026, 12, 14), QTime(18, 0), Qt::UTC)};
+        CopiaComprimida c;
+        {
+            QSqlDatabase app = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexao);
+            app.setDatabaseName(banco);
+            QVERIFY(app.open());
+            QSqlQuery q(app);
+            if (!estragado) {
+                // Committed pages that stay in the WAL while this connection is open.
+                QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+                QVERIFY2(q.exec(QStringLiteral(
+                             "WITH RECURSIVE c(i) AS (SELECT 3001 UNION ALL SELECT i + 1 FROM c "
+                             "WHERE i < 3500) INSERT INTO t SELECT i, randomblob(300) FROM c")),
+                         qPrintable(q.lastError().text()));
+                QVERIFY(app.transaction());
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO t VALUES (9999, 'nao gravado')")));
+            }
+            c = backupravelo::copiaComprimida(banco, zst, quadroMarca(marca));
+            if (!estragado)
+                QVERIFY(app.rollback());
+        }
+        QSqlDatabase::removeDatabase(conexao);
+        const QString plana = dir.filePath(QStringLiteral("plana.sqlite"));
+        const QString expandida = dir.filePath(QStringLiteral("expandida.sqlite"));
+        copiaBanco(banco, plana);
+        descomprime(zst, expandida);
+
+        QCOMPARE(c.problema.isEmpty(), !estragado);
+        QCOMPARE(modo(zst), 0600);
+        QCOMPARE(c.bytesComprimido, QFileInfo(zst).size());
+        QCOMPARE(leMarca(zst).value_or(MarcaCopia{}).sequencia, 7);
+        const QByteArray e = leArquivo(expandida);
+        const QByteArray p = leArquivo(plana);
+        QCOMPARE(c.bytesBanco, qint64(e.size()));
+        QCOMPARE(e.size(), p.size());
+        // Past the header of page 1 (the copy's own counters), every byte as
+        // the snapshot has it; the header says rollback journal (1), not WAL (2).
+        QVERIFY(e.mid(100) == p.mid(100));
+        QCOMPARE(int(e[18]), 1);
+        QCOMPARE(int(e[19]), 1);
+        if (!estragado) {
+            QCOMPARE(problemaIntegridade(expandida), QString());
+            QCOMPARE(valorNoArquivo(expandida, QStringLiteral("SELECT COUNT(*) FROM t")), 3500);
+        }
+    }
+
     void integridade_data() {
         QTest::addColumn<int>("caso");
         QTest::addColumn<bool>("sadio");
@@ -265,6 +350,7 @@ private slots:
         gravaArquivo(zst, z);
         QVERIFY_THROWS_EXCEPTION(Erro, descomprime(zst, volta));
         QVERIFY(!QFile::exists(volta));
+        QVERIFY_THROWS_EXCEPTION(Erro, confereComprimido(zst, dados.size()));
     }
 
     void nomesDasCopias() {
@@ -369,7 +455,7 @@ private slots:
     // and only them.
     void restosDeExecucaoInterrompida_data() {
         QTest::addColumn<int>("passo");
-        QTest::newRow("instantaneo feito") << int(Passo::InstantaneoFeito);
+        QTest::newRow("copia gravada") << int(Passo::CopiaGravada);
         QTest::newRow("comprimido feito") << int(Passo::ComprimidoFeito);
     }
     void restosDeExecucaoInterrompida() {
@@ -389,9 +475,11 @@ private slots:
                  }),
                  42);
         QCOMPARE(modo(pasta.path()), 0700);
-        QCOMPARE(modo(instantaneo), 0600);
-        if (Passo(passo) == Passo::ComprimidoFeito)
-            QCOMPARE(modo(comprimido), 0600);
+        QCOMPARE(modo(comprimido), 0600);
+        // No uncompressed snapshot is ever written; one left by an earlier
+        // version goes as well.
+        QVERIFY(!QFile::exists(instantaneo));
+        gravaArquivo(instantaneo, "instantaneo de versao anterior");
         gravaArquivo(pasta.filePath(QStringLiteral("notas.parcial")), "do usuario");
 
         const OpcoesBackup o2 = opcoesEm(amb, primeiro.addSecs(60));

@@ -6,7 +6,7 @@
 
 #include <QFile>
 #include <QThread>
-#include <openssl/evp.h>
+#include <QtEndian>
 #include <zstd.h>
 
 #include <cerrno>
@@ -19,24 +19,11 @@ namespace backupravelo {
 namespace {
 
 constexpr int kNivel = 3; // fast, and most of the gain on database pages
-
-class Sha256 {
-public:
-    Sha256() : m_ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
-        if (!m_ctx || EVP_DigestInit_ex(m_ctx.get(), EVP_sha256(), nullptr) != 1)
-            throw Erro(QStringLiteral("SHA-256 indisponível."));
-    }
-    void adiciona(const void* dados, size_t n) { EVP_DigestUpdate(m_ctx.get(), dados, n); }
-    QByteArray resultado() {
-        unsigned char md[EVP_MAX_MD_SIZE];
-        unsigned int n = 0;
-        EVP_DigestFinal_ex(m_ctx.get(), md, &n);
-        return QByteArray(reinterpret_cast<const char*>(md), static_cast<int>(n));
-    }
-
-private:
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> m_ctx;
-};
+// One of the sixteen magic numbers Zstandard leaves to applications, for the
+// unused part of the room kept for the content's first bytes (the copy's
+// mark uses another).
+constexpr quint32 kMagicoSobra = 0x184D2A50;
+constexpr int kCabecalhoQuadroSaltavel = 8; // magic number, then the length
 
 void abre(QFile& f, QIODevice::OpenMode modo) {
     if (!f.open(modo))
@@ -122,60 +109,125 @@ template <class F> void expande(const QString& origem, F&& bloco) {
 
 } // namespace
 
-Compressao comprime(const QString& origem, const QString& destino, const QByteArray& inicio) {
-    Compressao r;
-    QByteArray digestOriginal;
-    try {
-        QFile entrada(origem);
-        abre(entrada, QIODevice::ReadOnly);
-        QFile saida(destino);
-        criaPrivado(saida);
-        grava(saida, inicio.constData(), inicio.size());
+struct SaidaComprimida::Estado {
+    QFile saida;
+    std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> ctx{ZSTD_createCCtx(), ZSTD_freeCCtx};
+    std::vector<char> out = std::vector<char>(ZSTD_CStreamOutSize());
+    qint64 posicaoCabeca = 0;
+    qint64 salaCabeca = 0; // bytes kept for the first frame and its leftover
+    qint64 restoPrometido = 0;
+    qint64 restoRecebido = 0;
+
+    void comprimeAte(ZSTD_inBuffer& ib, ZSTD_EndDirective modo) {
+        for (;;) {
+            ZSTD_outBuffer ob{out.data(), out.size(), 0};
+            const size_t resta = ZSTD_compressStream2(ctx.get(), &ob, &ib, modo);
+            verificaZstd(resta, saida.fileName());
+            grava(saida, out.data(), static_cast<qint64>(ob.pos));
+            if (modo == ZSTD_e_end ? resta == 0 : ib.pos == ib.size)
+                return;
+        }
+    }
+};
+
+SaidaComprimida::SaidaComprimida(const QString& destino, const QByteArray& inicio, int cabeca,
+                                 qint64 resto)
+    : m_estado(std::make_unique<Estado>()) {
+    Estado& e = *m_estado;
+    if (!e.ctx)
+        throw Erro(QStringLiteral("Zstandard: sem memória."));
+    e.saida.setFileName(destino);
+    criaPrivado(e.saida);
+    grava(e.saida, inicio.constData(), inicio.size());
+    e.posicaoCabeca = inicio.size();
+    if (cabeca > 0) {
+        // Filled with a skippable frame until the first bytes arrive.
+        e.salaCabeca = qint64(ZSTD_compressBound(size_t(cabeca))) + 32 + kCabecalhoQuadroSaltavel;
+        QByteArray sala(int(e.salaCabeca), '\0');
+        qToLittleEndian<quint32>(kMagicoSobra, sala.data());
+        qToLittleEndian<quint32>(quint32(e.salaCabeca - kCabecalhoQuadroSaltavel), sala.data() + 4);
+        grava(e.saida, sala.constData(), sala.size());
+    }
+    e.restoPrometido = resto;
+    ZSTD_CCtx_setParameter(e.ctx.get(), ZSTD_c_compressionLevel, kNivel);
+    ZSTD_CCtx_setParameter(e.ctx.get(), ZSTD_c_checksumFlag, 1);
+    // Worker threads compress while this one reads (ignored by a library built without them).
+    ZSTD_CCtx_setParameter(e.ctx.get(), ZSTD_c_nbWorkers, std::max(1, QThread::idealThreadCount()));
+    ZSTD_CCtx_setPledgedSrcSize(e.ctx.get(), static_cast<unsigned long long>(resto));
+}
+
+SaidaComprimida::~SaidaComprimida() = default;
+
+void SaidaComprimida::acrescenta(const char* dados, size_t n) {
+    ZSTD_inBuffer ib{dados, n, 0};
+    m_estado->comprimeAte(ib, ZSTD_e_continue);
+    m_estado->restoRecebido += qint64(n);
+}
+
+qint64 SaidaComprimida::conclui(const QByteArray& cabeca) {
+    Estado& e = *m_estado;
+    if (e.restoRecebido != e.restoPrometido)
+        throw Erro(QStringLiteral("%1: %2 bytes recebidos em vez de %3.")
+                       .arg(e.saida.fileName())
+                       .arg(e.restoRecebido)
+                       .arg(e.restoPrometido));
+    ZSTD_inBuffer fim{nullptr, 0, 0};
+    e.comprimeAte(fim, ZSTD_e_end);
+    if (e.salaCabeca > 0) {
         std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> ctx(ZSTD_createCCtx(), ZSTD_freeCCtx);
         ZSTD_CCtx_setParameter(ctx.get(), ZSTD_c_compressionLevel, kNivel);
         ZSTD_CCtx_setParameter(ctx.get(), ZSTD_c_checksumFlag, 1);
-        // Worker threads where the library has them (ignored otherwise).
-        ZSTD_CCtx_setParameter(ctx.get(), ZSTD_c_nbWorkers,
-                               std::max(0, QThread::idealThreadCount() - 1));
-        ZSTD_CCtx_setPledgedSrcSize(ctx.get(), static_cast<unsigned long long>(entrada.size()));
-        Sha256 hash;
+        QByteArray sala(int(e.salaCabeca), '\0');
+        const size_t n =
+            ZSTD_compress2(ctx.get(), sala.data(), size_t(e.salaCabeca - kCabecalhoQuadroSaltavel),
+                           cabeca.constData(), size_t(cabeca.size()));
+        verificaZstd(n, e.saida.fileName());
+        // What the frame leaves of the room stays a skippable frame.
+        qToLittleEndian<quint32>(kMagicoSobra, sala.data() + n);
+        qToLittleEndian<quint32>(quint32(e.salaCabeca - qint64(n) - kCabecalhoQuadroSaltavel),
+                                 sala.data() + n + 4);
+        if (!e.saida.seek(e.posicaoCabeca))
+            falhaGravacao(e.saida, errno);
+        grava(e.saida, sala.constData(), sala.size());
+    } else if (!cabeca.isEmpty()) {
+        throw Erro(QStringLiteral("%1: sem lugar para o início.").arg(e.saida.fileName()));
+    }
+    gravaNoDisco(e.saida);
+    const qint64 tamanho = e.saida.size();
+    e.saida.close();
+    return tamanho;
+}
+
+void confereComprimido(const QString& arquivo, qint64 bytes) {
+    qint64 expandidos = 0;
+    expande(arquivo, [&](const char*, size_t n) { expandidos += static_cast<qint64>(n); });
+    if (expandidos != bytes)
+        throw Erro(QStringLiteral("A cópia comprimida %1 não confere com o original: %2 bytes "
+                                  "em vez de %3.")
+                       .arg(arquivo)
+                       .arg(expandidos)
+                       .arg(bytes));
+}
+
+Compressao comprime(const QString& origem, const QString& destino, const QByteArray& inicio) {
+    Compressao r;
+    try {
+        QFile entrada(origem);
+        abre(entrada, QIODevice::ReadOnly);
+        SaidaComprimida saida(destino, inicio, 0, entrada.size());
         std::vector<char> in(1 << 20);
-        std::vector<char> out(ZSTD_CStreamOutSize());
         for (;;) {
             const qint64 lidos = entrada.read(in.data(), static_cast<qint64>(in.size()));
             if (lidos < 0)
                 throw Erro(QStringLiteral("Falha ao ler %1.").arg(origem));
-            hash.adiciona(in.data(), static_cast<size_t>(lidos));
-            r.bytesOriginal += lidos;
-            const bool fim = lidos == 0;
-            ZSTD_inBuffer ib{in.data(), static_cast<size_t>(lidos), 0};
-            const ZSTD_EndDirective modo = fim ? ZSTD_e_end : ZSTD_e_continue;
-            for (;;) {
-                ZSTD_outBuffer ob{out.data(), out.size(), 0};
-                const size_t resta = ZSTD_compressStream2(ctx.get(), &ob, &ib, modo);
-                verificaZstd(resta, destino);
-                grava(saida, out.data(), static_cast<qint64>(ob.pos));
-                if (fim ? resta == 0 : ib.pos == ib.size)
-                    break;
-            }
-            if (fim)
+            if (lidos == 0)
                 break;
+            saida.acrescenta(in.data(), static_cast<size_t>(lidos));
+            r.bytesOriginal += lidos;
         }
-        digestOriginal = hash.resultado();
-        gravaNoDisco(saida);
-        saida.close();
-        r.bytesComprimido = QFile(destino).size();
-
+        r.bytesComprimido = saida.conclui({});
         // Read back what is on disk, not what was meant to be written.
-        Sha256 conferencia;
-        qint64 expandidos = 0;
-        expande(destino, [&](const char* dados, size_t n) {
-            conferencia.adiciona(dados, n);
-            expandidos += static_cast<qint64>(n);
-        });
-        if (expandidos != r.bytesOriginal || conferencia.resultado() != digestOriginal)
-            throw Erro(
-                QStringLiteral("A cópia comprimida %1 não confere com o original.").arg(destino));
+        confereComprimido(destino, r.bytesOriginal);
     } catch (...) {
         QFile::remove(destino);
         throw;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Copies of the SQLite database, made and checked through SQLite itself.
@@ -11,6 +12,25 @@ namespace backupravelo {
 // database can miss committed pages). The copy is a plain rollback-journal
 // file, complete on its own. Throws Erro.
 void copiaBanco(const QString& origem, const QString& destino);
+
+struct CopiaComprimida {
+    qint64 bytesBanco = 0;
+    qint64 bytesComprimido = 0;
+    QString problema; // as problemaIntegridade tells it; empty when sound
+};
+
+// Makes the compressed backup copy of the database file `origem` in one pass:
+// SQLite's online backup API takes one snapshot (consistent while another
+// process writes, as copiaBanco) and hands its pages straight to the
+// compressor, `inicio` first in the file (see SaidaComprimida); no
+// uncompressed snapshot is written. Then, within the same read transaction
+// (so on the same snapshot), `PRAGMA integrity_check` checks what was copied
+// while `destino` is read back from disk and expanded (confereComprimido).
+// The copy is a plain rollback-journal file once expanded. Throws Erro
+// (ErroBanco or a Falha for a full disk) and leaves no `destino`; a copy of
+// a damaged database is left in place with its `problema`.
+CopiaComprimida copiaComprimida(const QString& origem, const QString& destino,
+                                const QByteArray& inicio);
 
 // Empty when `PRAGMA integrity_check` finds the file sound, else the first
 // problem reported (a file that is not a database counts as a problem).

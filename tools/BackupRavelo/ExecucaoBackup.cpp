@@ -1,7 +1,6 @@
 #include "ExecucaoBackup.h"
 
 #include "ArquivosPrivados.h"
-#include "Compressao.h"
 #include "CopiaBanco.h"
 #include "CopiasNoHost.h"
 #include "Erro.h"
@@ -18,14 +17,13 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-#include <future>
-
 namespace backupravelo {
 
 namespace {
 
-// Files of runs that were cut short: full-size snapshots and unfinished
-// compressed copies, never of use once their run has ended.
+// Files of runs that were cut short: unfinished compressed copies (and the
+// full-size snapshots earlier versions wrote beside them), never of use once
+// their run has ended.
 void removeRestos(const QDir& pasta) {
     static const QRegularExpression resto(QStringLiteral(
         "^Ravelo-\\d{4}-\\d{2}-\\d{2}-\\d{6}\\.sqlite\\.zst\\.(sqlite-parcial|parcial)$"));
@@ -94,7 +92,6 @@ ResultadoBackup executaBackup(const Trabalho& trabalho, const OpcoesBackup& opco
     ResultadoBackup r;
     QDir pasta(opcoes.pastaBackup);
     const QString nome = nomeCopia(opcoes.momento);
-    const QString instantaneo = pasta.filePath(nome + QStringLiteral(".sqlite-parcial"));
     const QString comprimido = pasta.filePath(nome + QStringLiteral(".parcial"));
     std::optional<Trava> trava;
     try {
@@ -113,28 +110,17 @@ ResultadoBackup executaBackup(const Trabalho& trabalho, const OpcoesBackup& opco
         // A restore cut short leaves the database under another name.
         db::restauracao::recupera(trabalho.pastaBanco);
 
-        copiaBanco(db::Connection::databaseFile(trabalho.pastaBanco), instantaneo);
-        passo(Passo::InstantaneoFeito);
-        // The check and the compression both only read the copy: they run side
-        // by side, and the compressed file is kept only when the check passes.
-        auto verificacao = std::async(std::launch::async,
-                                      [instantaneo] { return problemaIntegridade(instantaneo); });
         const QByteArray marca =
             quadroMarca({proximaSequencia(opcoes.pastaBackup), opcoes.momento});
-        try {
-            comprime(instantaneo, comprimido, marca);
-        } catch (...) {
-            verificacao.wait();
-            throw;
-        }
+        const QString problema =
+            copiaComprimida(db::Connection::databaseFile(trabalho.pastaBanco), comprimido, marca)
+                .problema;
         passo(Passo::ComprimidoFeito);
-        const QString problema = verificacao.get();
         if (!problema.isEmpty())
             throw falha(QStringLiteral("A cópia do banco de dados saiu danificada e foi "
                                        "descartada: o banco de dados pode estar com defeito. "
                                        "Chame o suporte técnico."),
                         QStringLiteral("Verificação de integridade: %1").arg(problema));
-        QFile::remove(instantaneo);
         if (!QFile::rename(comprimido, pasta.filePath(nome)))
             throw Erro(QStringLiteral("Não foi possível gravar %1.").arg(pasta.filePath(nome)));
         db::restauracao::sincronizaPasta(opcoes.pastaBackup);
@@ -168,10 +154,8 @@ ResultadoBackup executaBackup(const Trabalho& trabalho, const OpcoesBackup& opco
     }
     // Only a run that holds the lock owns these names: a refused one must
     // not delete the files of the run under way.
-    if (trava) {
-        QFile::remove(instantaneo);
+    if (trava)
         QFile::remove(comprimido);
-    }
     return r;
 }
 

@@ -8,8 +8,8 @@
 namespace backupravelo {
 
 enum class Passo {
-    InstantaneoFeito,      // the uncompressed snapshot is on disk
-    ComprimidoFeito,       // the compressed copy is on disk, not yet under its name
+    CopiaGravada,          // the compressed copy is on disk, not yet checked
+    ComprimidoFeito,       // the compressed copy is checked, not yet under its name
     RestauracaoRegistrada, // the restore's record is written, nothing moved yet
     BancoAfastado,         // the current database is under its moved-aside name
     CompanheirosAfastados, // its journal files too
