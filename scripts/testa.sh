@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 scripts/instala-dependencias.sh
 scripts/compila.sh
 cd "${BUILD_DIR:-build}"
-ctest --output-on-failure -j"$(nproc)"
+# The tests that need a PostgreSQL server get a throw-away one of their own.
+../scripts/servidor-teste-postgresql.sh -- ctest --output-on-failure -j"$(nproc)"
