@@ -300,7 +300,7 @@ int importaCep(const QString& uf, const QString& arquivoCsv) {
                 const auto texto = [&](int k) {
                     return codificacao == Codificacao::Cp1252 ? deCp1252(c[k]) : c[k].toByteArray();
                 };
-                gravando([&] { insercao->insere(n, {cep, texto(1), texto(2), texto(3)}); });
+                gravando([&] { insercao->insere(n, cep, texto(1), texto(2), texto(3)); });
                 ++linhas;
             }
             gravando([&] { insercao->conclui(); });

@@ -66,7 +66,7 @@ private slots:
             for (int i = 0; i < quantas; ++i) {
                 const QString texto = QStringLiteral("SÃO \"JOSÉ\" '%1'").arg(i);
                 const qint64 numero = 10000000000LL + i;
-                insercao->insere(origem(i), {numero, texto.toUtf8()});
+                insercao->insere(origem(i), numero, texto.toUtf8());
                 esperadas << QStringLiteral("%1|%2|%3").arg(i + 1).arg(numero).arg(texto);
             }
             insercao->conclui();
@@ -105,8 +105,7 @@ private slots:
                     {{QStringLiteral("N"), QStringLiteral("INTEGER NOT NULL UNIQUE")},
                      {QStringLiteral("T"), QStringLiteral("TEXT")}});
                 for (int i = 0; i < quantas; ++i)
-                    insercao->insere(origem(i),
-                                     {qint64(i == repetida ? i - 1 : i), QByteArray("x")});
+                    insercao->insere(origem(i), qint64(i == repetida ? i - 1 : i), QByteArray("x"));
                 insercao->conclui();
             });
             QFAIL("a repeated value was stored");
@@ -125,10 +124,10 @@ private slots:
                 db::InsercaoEmMassa::criaTabela(kConexao, QStringLiteral("Massa"),
                                                 {{QStringLiteral("N"), QStringLiteral("INTEGER")},
                                                  {QStringLiteral("T"), QStringLiteral("TEXT")}});
-            QVERIFY_THROWS_EXCEPTION(ErroBanco, insercao->insere(7, {qint64(1)}));
+            QVERIFY_THROWS_EXCEPTION(ErroBanco, insercao->insere(7, qint64(1)));
             QVERIFY_THROWS_EXCEPTION(
-                ErroBanco, insercao->insere(8, {qint64(1), QByteArray("a"), QByteArray("b")}));
-            insercao->insere(9, {qint64(2), QByteArray("c")});
+                ErroBanco, insercao->insere(8, qint64(1), QByteArray("a"), QByteArray("b")));
+            insercao->insere(9, qint64(2), QByteArray("c"));
             insercao->conclui();
         });
         QCOMPARE(linhas(QStringLiteral("Massa")), QStringList{"1|2|c"});

@@ -45,31 +45,11 @@ void exec(const QString& connection, const QString& sql) {
 class InsercaoSqlite final : public InsercaoEmMassa {
 public:
     InsercaoSqlite(sqlite3* db, const QString& table, const QStringList& columns)
-        : m_db(db), m_table(table), m_columns(columns) {
+        : InsercaoEmMassa(int(columns.size()), kBatch), m_db(db), m_table(table),
+          m_columns(columns) {
         m_full = prepare(kBatch);
-        m_values.reserve(size_t(kBatch) * size_t(columns.size()));
-        m_origins.reserve(kBatch);
     }
     ~InsercaoSqlite() override { sqlite3_finalize(m_full); }
-    InsercaoSqlite(const InsercaoSqlite&) = delete;
-    InsercaoSqlite& operator=(const InsercaoSqlite&) = delete;
-
-    void insere(int origem, std::initializer_list<Valor> valores) override {
-        if (qsizetype(valores.size()) != m_columns.size())
-            throw ErroBanco(QStringLiteral("A tabela %1 tem %2 campos; a linha %3 trouxe %4.")
-                                .arg(m_table)
-                                .arg(m_columns.size())
-                                .arg(origem)
-                                .arg(valores.size()));
-        m_values.insert(m_values.end(), valores.begin(), valores.end());
-        m_origins.push_back(origem);
-        if (int(m_origins.size()) == kBatch)
-            write();
-    }
-
-    void conclui() override { write(); }
-
-    QPair<int, int> loteQueFalhou() const override { return m_failed; }
 
 private:
     sqlite3_stmt* prepare(int rows) const {
@@ -90,15 +70,12 @@ private:
         return stmt;
     }
 
-    void write() {
-        if (m_origins.empty())
-            return;
-        const int rows = int(m_origins.size());
+    void gravaLote(const std::vector<Valor>& values, int rows) override {
         // A last, shorter batch gets a statement of its own length.
         sqlite3_stmt* rest = rows < kBatch ? prepare(rows) : nullptr;
         sqlite3_stmt* stmt = rest ? rest : m_full;
         int par = 1;
-        for (const Valor& v : m_values) {
+        for (const Valor& v : values) {
             if (v.ehTexto)
                 sqlite3_bind_text(stmt, par++, v.texto.constData(), int(v.texto.size()),
                                   SQLITE_STATIC);
@@ -108,21 +85,14 @@ private:
         const int step = sqlite3_step(stmt);
         sqlite3_reset(stmt);
         sqlite3_finalize(rest);
-        if (step != SQLITE_DONE) {
-            m_failed = {m_origins.front(), m_origins.back()};
+        if (step != SQLITE_DONE)
             throw erroSqlite(m_db, step);
-        }
-        m_values.clear();
-        m_origins.clear();
     }
 
     sqlite3* m_db;
     QString m_table;
     QStringList m_columns;
     sqlite3_stmt* m_full = nullptr;
-    std::vector<Valor> m_values;
-    std::vector<int> m_origins;
-    QPair<int, int> m_failed;
 };
 
 class DialetoSqlite final : public Dialeto {

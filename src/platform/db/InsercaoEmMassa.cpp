@@ -23,4 +23,29 @@ InsercaoEmMassa::criaTabela(const QString& conexao, const QString& tabela,
     return dialeto.bulkInsert(conexao, tabela, nomes);
 }
 
+InsercaoEmMassa::InsercaoEmMassa(int colunas, int lote) : m_colunas(colunas), m_lote(lote) {
+    m_valores.reserve(size_t(colunas) * size_t(lote));
+    m_origens.reserve(size_t(lote));
+}
+
+void InsercaoEmMassa::recusaLinha(int origem, int valores) const {
+    throw ErroBanco(QStringLiteral("A linha %1 trouxe %2 valores; a tabela tem %3 campos.")
+                        .arg(origem)
+                        .arg(valores)
+                        .arg(m_colunas));
+}
+
+void InsercaoEmMassa::grava() {
+    if (m_origens.empty())
+        return;
+    try {
+        gravaLote(m_valores, int(m_origens.size()));
+    } catch (const ErroBanco&) {
+        m_falhou = {m_origens.front(), m_origens.back()};
+        throw;
+    }
+    m_valores.clear();
+    m_origens.clear();
+}
+
 } // namespace db

@@ -6,14 +6,16 @@
 #include <QPair>
 #include <QString>
 #include <QVector>
-#include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace db {
 
-// Loads many rows into a new table as fast as the engine allows (each engine
-// writes them its own way, see Dialeto::bulkInsert). Run it inside
-// Connection::transaction: a failure then leaves nothing behind.
+// Loads many rows into a new table as fast as the engine allows: rows are
+// gathered here and written in batches, each engine its own way (see
+// Dialeto::bulkInsert). Run it inside Connection::transaction: a failure then
+// leaves nothing behind.
 class InsercaoEmMassa {
 public:
     // One value of a row: a whole number or a text in UTF-8.
@@ -33,16 +35,41 @@ public:
                                                        const QVector<Dialeto::Column>& colunas);
 
     virtual ~InsercaoEmMassa() = default;
+    InsercaoEmMassa(const InsercaoEmMassa&) = delete;
+    InsercaoEmMassa& operator=(const InsercaoEmMassa&) = delete;
 
-    // Adds a row, values in column order; `origem` names it in errors (the
-    // line it came from). Rows are written in batches, so this may write
-    // earlier ones; a failed write throws ErroBanco and loteQueFalhou() tells
+    // Adds a row, values in column order (moved in, not copied); `origem`
+    // names it in errors (the line it came from). A full batch is written
+    // at once; a failed write throws ErroBanco and loteQueFalhou() tells
     // which rows it held.
-    virtual void insere(int origem, std::initializer_list<Valor> valores) = 0;
+    template <typename... Valores> void insere(int origem, Valores&&... valores) {
+        if (int(sizeof...(Valores)) != m_colunas)
+            recusaLinha(origem, int(sizeof...(Valores)));
+        (m_valores.emplace_back(std::forward<Valores>(valores)), ...);
+        m_origens.push_back(origem);
+        if (int(m_origens.size()) == m_lote)
+            grava();
+    }
     // Writes the rows still pending.
-    virtual void conclui() = 0;
+    void conclui() { grava(); }
     // Origins of the first and last rows of the batch whose write failed.
-    virtual QPair<int, int> loteQueFalhou() const = 0;
+    QPair<int, int> loteQueFalhou() const { return m_falhou; }
+
+protected:
+    InsercaoEmMassa(int colunas, int lote);
+    // Writes `linhas` rows whose values are `valores`, row after row; throws
+    // ErroBanco when the engine refuses them.
+    virtual void gravaLote(const std::vector<Valor>& valores, int linhas) = 0;
+
+private:
+    [[noreturn]] void recusaLinha(int origem, int valores) const;
+    void grava();
+
+    int m_colunas;
+    int m_lote;
+    std::vector<Valor> m_valores;
+    std::vector<int> m_origens;
+    QPair<int, int> m_falhou;
 };
 
 } // namespace db
