@@ -4,15 +4,11 @@
 #include "Windows1252.h"
 #include "data/MD.h"
 #include "db/Connection.h"
-#include "db/ErroSqlite.h"
+#include "db/InsercaoEmMassa.h"
 
 #include <QByteArrayView>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlDriver>
-#include <array>
-#include <memory>
-#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -182,18 +178,6 @@ private:
     bool m_fim = false;
 };
 
-sqlite3* conexaoRavelo() {
-    const QVariant v = db::Connection::database(kAliasRavelo).driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        throw ErroBanco(QStringLiteral("A conexão do banco de dados não é SQLite."));
-    return *static_cast<sqlite3* const*>(v.constData());
-}
-
-struct Comando {
-    sqlite3_stmt* s = nullptr;
-    ~Comando() { sqlite3_finalize(s); }
-};
-
 } // namespace
 
 int importaCep(const QString& uf, const QString& arquivoCsv) {
@@ -212,67 +196,28 @@ int importaCep(const QString& uf, const QString& arquivoCsv) {
     int linhas = 0;
     try {
         db::Connection::transaction(kAliasRavelo, [&] {
-            db::Connection::execScript(
-                kAliasRavelo,
-                QStringLiteral("DROP TABLE IF EXISTS %1;"
-                               "CREATE TABLE %1 (IdRegistro INTEGER PRIMARY KEY AUTOINCREMENT, "
-                               "Cep INTEGER NOT NULL, Logradouro VARCHAR(100), "
-                               "Bairro VARCHAR(60), Cidade VARCHAR(60));")
-                    .arg(tabela));
-            sqlite3* con = conexaoRavelo();
-            // Rows go in batches: one statement per batch spreads the per-statement
-            // work (the key sequence's update among it) over many rows.
-            constexpr int kLote = 100;
-            const auto prepara = [&](int linhasPorComando) {
-                QString sql =
-                    QStringLiteral("INSERT INTO %1 (Cep, Logradouro, Bairro, Cidade) VALUES ")
-                        .arg(tabela);
-                for (int i = 0; i < linhasPorComando; ++i)
-                    sql += i ? QStringLiteral(",(?,?,?,?)") : QStringLiteral("(?,?,?,?)");
-                auto cmd = std::make_unique<Comando>();
-                const QByteArray utf8 = sql.toUtf8();
-                const int rc = sqlite3_prepare_v2(con, utf8.constData(), -1, &cmd->s, nullptr);
-                if (rc != SQLITE_OK)
-                    throw db::erroSqlite(con, rc);
-                return cmd;
-            };
-            const std::unique_ptr<Comando> insereLote = prepara(kLote);
-            struct Linha {
-                int numero;
-                qint64 cep;
-                std::array<QByteArray, 3> textos;
-            };
-            std::vector<Linha> lote;
-            lote.reserve(kLote);
-            const auto grava = [&] {
-                if (lote.empty())
-                    return;
-                std::unique_ptr<Comando> resto;
-                sqlite3_stmt* cmd = insereLote->s;
-                if (int(lote.size()) < kLote) {
-                    resto = prepara(int(lote.size()));
-                    cmd = resto->s;
-                }
-                int par = 1;
-                for (const Linha& l : lote) {
-                    sqlite3_bind_int64(cmd, par++, l.cep);
-                    for (const QByteArray& t : l.textos)
-                        sqlite3_bind_text(cmd, par++, t.constData(), int(t.size()), SQLITE_STATIC);
-                }
-                const int passo = sqlite3_step(cmd);
-                sqlite3_reset(cmd);
-                if (passo != SQLITE_DONE) {
-                    const ErroBanco e = db::erroSqlite(con, passo);
+            db::Connection::execScript(kAliasRavelo,
+                                       QStringLiteral("DROP TABLE IF EXISTS %1;").arg(tabela));
+            const std::unique_ptr<db::InsercaoEmMassa> insercao = db::InsercaoEmMassa::criaTabela(
+                kAliasRavelo, tabela,
+                {{QStringLiteral("Cep"), QStringLiteral("INTEGER NOT NULL")},
+                 {QStringLiteral("Logradouro"), QStringLiteral("VARCHAR(100)")},
+                 {QStringLiteral("Bairro"), QStringLiteral("VARCHAR(60)")},
+                 {QStringLiteral("Cidade"), QStringLiteral("VARCHAR(60)")}});
+            // Rows are written in batches: a failure names the lines of its batch.
+            const auto gravando = [&](const auto& passo) {
+                try {
+                    passo();
+                } catch (const ErroBanco& e) {
                     if (e.causa() != ErroBanco::Causa::Outra)
-                        throw e; // the file's fault, not the lines'
+                        throw; // the file's fault, not the lines'
+                    const QPair<int, int> lote = insercao->loteQueFalhou();
                     throw ErroBanco(QStringLiteral("%1, linhas %2 a %3: ")
                                         .arg(arquivoCsv)
-                                        .arg(lote.front().numero)
-                                        .arg(lote.back().numero) +
+                                        .arg(lote.first)
+                                        .arg(lote.second) +
                                     e.mensagem());
                 }
-                linhas += int(lote.size());
-                lote.clear();
             };
 
             enum class Codificacao {
@@ -352,16 +297,13 @@ int importaCep(const QString& uf, const QString& arquivoCsv) {
                     throw Erro(erro() +
                                QStringLiteral("CEP inválido '%1' (são oito dígitos).").arg(lido));
                 }
-                Linha& l = lote.emplace_back();
-                l.numero = n;
-                l.cep = cep;
-                for (int k = 0; k < 3; ++k)
-                    l.textos[k] = codificacao == Codificacao::Cp1252 ? deCp1252(c[k + 1])
-                                                                     : c[k + 1].toByteArray();
-                if (int(lote.size()) == kLote)
-                    grava();
+                const auto texto = [&](int k) {
+                    return codificacao == Codificacao::Cp1252 ? deCp1252(c[k]) : c[k].toByteArray();
+                };
+                gravando([&] { insercao->insere(n, cep, texto(1), texto(2), texto(3)); });
+                ++linhas;
             }
-            grava();
+            gravando([&] { insercao->conclui(); });
             if (linhas == 0)
                 throw Erro(QStringLiteral("O arquivo %1 não tem nenhum CEP.").arg(arquivoCsv) +
                            nadaMudou);

@@ -2,13 +2,14 @@
 
 #include "data/Caminhos.h"
 #include "db/Connection.h"
+#include "db/Dialeto.h"
 #include "db/Query.h"
 
 void preparaTabelaTrabalho(db::Table& tabela, const ListaOrcamento& lista) {
     descartaTabelaTrabalho(tabela, lista);
     // The file is thrown away with the wizard: no need to wait for the disk.
-    db::Connection::execScript(db::Connection::freeTableConnection(tabela.freeTablePath()),
-                               QStringLiteral("PRAGMA synchronous=OFF;"));
+    const QString conexao = db::Connection::freeTableConnection(tabela.freeTablePath());
+    db::Dialeto::of(conexao).dontWaitForDisk(conexao);
     // A table just created is empty: nothing to delete row by row.
     tabela.createTable(camposDaLista(lista),
                        {{lista.indice, {QStringLiteral("NumeroLanc")}, false}});

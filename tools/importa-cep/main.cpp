@@ -7,25 +7,10 @@
 #include "data/ImportacaoCep.h"
 #include "data/MD.h"
 #include "db/Connection.h"
-#include "db/ErroSqlite.h"
+#include "db/Dialeto.h"
 
 #include <QCoreApplication>
-#include <QSqlQuery>
 #include <QTextStream>
-#include <sqlite3.h>
-
-namespace {
-// Damaged pages go unnoticed at open; a tool that rewrites a whole table
-// checks the file first instead of writing into a damaged one.
-void verificaBanco() {
-    QSqlQuery q(db::Connection::database(kAliasRavelo));
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-        throw db::erroSqlite(q);
-    if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
-        throw db::erroSqlite(SQLITE_CORRUPT, q.value(0).toString(),
-                             db::Connection::databaseFile(configuracao::pastaBanco()));
-}
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -40,7 +25,9 @@ int main(int argc, char** argv) {
     }
     try {
         abreBancoRavelo();
-        verificaBanco();
+        // Damaged pages go unnoticed at open; a tool that rewrites a whole
+        // table checks the file first instead of writing into a damaged one.
+        db::Dialeto::of(kAliasRavelo).checkWholeFile(kAliasRavelo);
         if (seFaltar &&
             db::Connection::tableExists(kAliasRavelo, QStringLiteral("Cep_") + args[1].toUpper())) {
             out << "Cep_" << args[1].toUpper() << " já existe em " << configuracao::pastaBanco()

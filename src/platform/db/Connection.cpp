@@ -2,6 +2,7 @@
 
 #include "ArquivosPrivados.h"
 #include "Erro.h"
+#include "db/Catalogo.h"
 #include "db/Dialeto.h"
 #include "db/ErroSqlite.h"
 #include "db/RestauracaoPendente.h"
@@ -11,6 +12,8 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <map>
+#include <memory>
 
 namespace db {
 
@@ -19,6 +22,12 @@ namespace {
 QHash<QString, QString>& aliasFolders() {
     static QHash<QString, QString> folders;
     return folders;
+}
+
+// Each open connection's catalogue, dropped with the connection.
+std::map<QString, std::unique_ptr<Catalogo>>& catalogues() {
+    static std::map<QString, std::unique_ptr<Catalogo>> all;
+    return all;
 }
 
 QString freeName(const QString& path) {
@@ -80,7 +89,7 @@ void createDatabaseFile(const QString& file) {
 }
 
 void dropConnection(const QString& name) {
-    Dialeto::forget(name);
+    catalogues().erase(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen())
@@ -233,15 +242,30 @@ void Connection::transaction(const QString& name, const std::function<void()>& w
     }
 }
 
+// Defined here: the connection owns its catalogue, made at first use and
+// dropped in dropConnection.
+Catalogo& Catalogo::of(const QString& connection) {
+    auto it = catalogues().find(connection);
+    if (it == catalogues().end()) {
+        Connection::database(connection); // refuses a connection that is not open
+        it = catalogues().emplace(connection, std::make_unique<Catalogo>(connection)).first;
+    }
+    return *it->second;
+}
+
 bool Connection::tableExists(const QString& name, const QString& table) {
-    return Dialeto::of(name).tableExists(name, table);
+    return Catalogo::of(name).tableExists(table);
 }
 
 QString Connection::trigramIndex(const QString& name, const QString& table, const QString& column) {
-    return Dialeto::of(name).trigramIndex(name, table, column);
+    return Catalogo::of(name).trigramIndex(table, column);
 }
 
 void Connection::execScript(const QString& name, const QString& script) {
+    // Forgotten before the script runs, which reads nothing of it: whatever
+    // the script does to the schema, even when it fails half-way, is then
+    // read afresh.
+    Catalogo::of(name).forget();
     Dialeto::of(name).execScript(name, script);
 }
 

@@ -1,6 +1,7 @@
 #include "db/DataSet.h"
 
 #include "Erro.h"
+#include "db/Catalogo.h"
 #include "db/Connection.h"
 #include "db/Dialeto.h"
 #include "db/ErroSqlite.h"
@@ -218,7 +219,7 @@ void DataSet::choosePlan() {
 
     const qsizetype firstWildcard = pattern.indexOf(wildcard);
     if (firstWildcard != 0 && !pattern.isEmpty()) {
-        const QString index = d.prefixIndex(conn, m_table, column);
+        const QString index = Catalogo::of(conn).prefixIndex(m_table, column);
         if (!index.isEmpty()) {
             // Count through the index, stopping at the bound: cheap either way.
             const QString sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 "
@@ -245,10 +246,11 @@ void DataSet::choosePlan() {
     for (const QString& run : pattern.split(wildcard, Qt::SkipEmptyParts))
         if (run.toUcs4().size() >= 3)
             runs << run;
-    const QString index = runs.isEmpty() ? QString() : d.trigramIndex(conn, m_table, column);
+    const QString index =
+        runs.isEmpty() ? QString() : Catalogo::of(conn).trigramIndex(m_table, column);
     if (!index.isEmpty()) {
         QStringList chosen = runs; // without counts: every run as a phrase
-        const QString counts = d.trigramCounts(conn, index);
+        const QString counts = Catalogo::of(conn).trigramCounts(index);
         if (!counts.isEmpty()) {
             const QVector<Trigram> trigrams = trigramsOf(pattern, d);
             QStringList marks;
@@ -388,8 +390,7 @@ void DataSet::refresh() {
 }
 
 void DataSet::readStructure() {
-    const QVector<Dialeto::Column> columns =
-        Dialeto::of(connection()).tableColumns(connection(), m_table);
+    const QVector<Dialeto::Column> columns = Catalogo::of(connection()).tableColumns(m_table);
     m_columns.clear();
     bool hasKey = false;
     for (const Dialeto::Column& c : columns) {
@@ -416,7 +417,7 @@ void DataSet::readStructure() {
 void DataSet::readReadOnlyStructure() {
     m_columns.clear();
     for (const Dialeto::Column& c :
-         Dialeto::of(connection()).statementColumns(connection(), m_openedStatement)) {
+         Catalogo::of(connection()).statementColumns(m_openedStatement)) {
         Column col;
         col.name = c.name;
         if (c.declaration.isEmpty())

@@ -3,11 +3,13 @@
 #include "Erro.h"
 #include "db/Connection.h"
 #include "db/ErroSqlite.h"
+#include "db/InsercaoEmMassa.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
+#include <vector>
 
 namespace db {
 
@@ -17,31 +19,86 @@ namespace {
     throw erroSqlite(q);
 }
 
-// What was learnt about one connection's schema. Kept per connection, so a
-// second database (another alias, a restored file, a test's own) has its own.
-struct Learnt {
-    QHash<QString, QVector<Dialeto::Column>> columns;
-    QHash<QString, QString> trigramIndexes;
-    QHash<QString, QString> trigramCounts;
-    QHash<QString, QString> prefixIndexes;
+// Rows per INSERT of a bulk load: one statement per batch spreads the
+// per-statement work (the key sequence's update among it) over many rows.
+constexpr int kBatch = 100;
+
+sqlite3* handle(const QString& connection) {
+    const QVariant v = Connection::database(connection).driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        throw ErroBanco(QStringLiteral("Conexão %1 não é SQLite.").arg(connection));
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+void exec(const QString& connection, const QString& sql) {
+    char* error = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3* db = handle(connection);
+    const int rc = sqlite3_exec(db, utf8.constData(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK)
+        throw erroSqlite(db, rc);
+}
+
+// Many rows in one prepared multi-row INSERT, bound straight from the
+// caller's bytes and reused batch after batch.
+class InsercaoSqlite final : public InsercaoEmMassa {
+public:
+    InsercaoSqlite(sqlite3* db, const QString& table, const QStringList& columns)
+        : InsercaoEmMassa(int(columns.size()), kBatch), m_db(db), m_table(table),
+          m_columns(columns) {
+        m_full = prepare(kBatch);
+    }
+    ~InsercaoSqlite() override { sqlite3_finalize(m_full); }
+
+private:
+    sqlite3_stmt* prepare(int rows) const {
+        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                          .arg(m_table, m_columns.join(QLatin1Char(',')));
+        QString marks = QStringLiteral("?");
+        for (qsizetype i = 1; i < m_columns.size(); ++i)
+            marks += QStringLiteral(",?");
+        for (int i = 0; i < rows; ++i)
+            sql += (i ? QStringLiteral(",(") : QStringLiteral("(")) + marks + QLatin1Char(')');
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            throw erroSqlite(m_db, rc);
+        }
+        return stmt;
+    }
+
+    void gravaLote(const std::vector<Valor>& values, int rows) override {
+        // A last, shorter batch gets a statement of its own length.
+        sqlite3_stmt* rest = rows < kBatch ? prepare(rows) : nullptr;
+        sqlite3_stmt* stmt = rest ? rest : m_full;
+        int par = 1;
+        for (const Valor& v : values) {
+            if (v.ehTexto)
+                sqlite3_bind_text(stmt, par++, v.texto.constData(), int(v.texto.size()),
+                                  SQLITE_STATIC);
+            else
+                sqlite3_bind_int64(stmt, par++, v.inteiro);
+        }
+        const int step = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_finalize(rest);
+        if (step != SQLITE_DONE)
+            throw erroSqlite(m_db, step);
+    }
+
+    sqlite3* m_db;
+    QString m_table;
+    QStringList m_columns;
+    sqlite3_stmt* m_full = nullptr;
 };
-
-QHash<QString, Learnt>& learnt() {
-    static QHash<QString, Learnt> all;
-    return all;
-}
-
-QString lowerKey(const QString& a, const QString& b = {}) {
-    return a.toLower() + QLatin1Char('|') + b.toLower();
-}
 
 class DialetoSqlite final : public Dialeto {
 public:
-    QVector<Column> tableColumns(const QString& connection, const QString& table) override {
-        Learnt& l = learnt()[connection];
-        const QString key = table.toLower();
-        if (auto it = l.columns.constFind(key); it != l.columns.constEnd())
-            return it.value();
+    QVector<Column> readTableColumns(const QString& connection,
+                                     const QString& table) const override {
         QSqlQuery q(Connection::database(connection));
         if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")")
                         .arg(QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")))))
@@ -49,13 +106,11 @@ public:
         QVector<Column> columns;
         while (q.next())
             columns.push_back({q.value(1).toString(), q.value(2).toString()});
-        // A table that does not exist is not remembered: it may be created.
-        if (!columns.isEmpty())
-            l.columns.insert(key, columns);
         return columns;
     }
 
-    QVector<Column> statementColumns(const QString& connection, const QString& statement) override {
+    QVector<Column> readStatementColumns(const QString& connection,
+                                         const QString& statement) const override {
         sqlite3* db = handle(connection);
         sqlite3_stmt* stmt = nullptr;
         const QByteArray utf8 = statement.toUtf8();
@@ -75,10 +130,7 @@ public:
         return columns;
     }
 
-    bool tableExists(const QString& connection, const QString& table) override {
-        // Asked of the schema every time: a table can be dropped or created
-        // by another connection (a restore, a free table's file) at any moment,
-        // and the lookup costs microseconds.
+    bool readTableExists(const QString& connection, const QString& table) const override {
         QSqlQuery q(Connection::database(connection));
         q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') "
                                  "AND name = ? COLLATE NOCASE"));
@@ -88,13 +140,8 @@ public:
         return q.next();
     }
 
-    QString trigramIndex(const QString& connection, const QString& table,
-                         const QString& column) override {
-        Learnt& l = learnt()[connection];
-        const QString key = lowerKey(table, column);
-        if (auto it = l.trigramIndexes.constFind(key); it != l.trigramIndexes.constEnd())
-            return it.value();
-        QString found;
+    QString findTrigramIndex(const QString& connection, const QString& table,
+                             const QString& column) const override {
         QSqlQuery q(Connection::database(connection));
         if (!q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' "
                                    "AND sql LIKE 'CREATE VIRTUAL TABLE%fts5%trigram%'")))
@@ -106,83 +153,74 @@ public:
         static const QRegularExpression args(QStringLiteral("fts5\\s*\\((.*)\\)"),
                                              QRegularExpression::CaseInsensitiveOption |
                                                  QRegularExpression::DotMatchesEverythingOption);
-        while (q.next() && found.isEmpty()) {
+        // A case-sensitive index would miss rows LIKE finds.
+        static const QRegularExpression exact(QStringLiteral("case_sensitive\\W+1"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        while (q.next()) {
             const QString sql = q.value(1).toString();
-            // A case-sensitive index would miss rows LIKE finds.
-            static const QRegularExpression exact(QStringLiteral("case_sensitive\\W+1"),
-                                                  QRegularExpression::CaseInsensitiveOption);
             if (exact.match(sql).hasMatch() ||
                 content.match(sql).captured(1).compare(table, Qt::CaseInsensitive) != 0 ||
                 rowid.match(sql).captured(1).compare(QLatin1String(kRowKey), Qt::CaseInsensitive) !=
                     0)
                 continue;
-            for (const QString& arg : args.match(sql).captured(1).split(QLatin1Char(','))) {
+            for (const QString& arg : args.match(sql).captured(1).split(QLatin1Char(',')))
                 if (arg.trimmed().compare(column, Qt::CaseInsensitive) == 0)
-                    found = q.value(0).toString();
-            }
+                    return q.value(0).toString();
         }
-        l.trigramIndexes.insert(key, found);
-        return found;
+        return {};
     }
 
-    QString trigramCounts(const QString& connection, const QString& index) override {
-        Learnt& l = learnt()[connection];
-        const QString key = index.toLower();
-        if (auto it = l.trigramCounts.constFind(key); it != l.trigramCounts.constEnd())
-            return it.value();
-        // Kept by the index's own triggers under the index's name + "Trigramas".
-        const QString name = index + QStringLiteral("Trigramas");
-        QString found;
-        const QVector<Column> columns = tableColumns(connection, name);
-        bool trigram = false, count = false;
-        for (const Column& c : columns) {
-            trigram |= c.name.compare(QLatin1String("Trigrama"), Qt::CaseInsensitive) == 0;
-            count |= c.name.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
-        }
-        if (trigram && count)
-            found = name;
-        l.trigramCounts.insert(key, found);
-        return found;
-    }
-
-    QString prefixIndex(const QString& connection, const QString& table,
-                        const QString& column) override {
-        Learnt& l = learnt()[connection];
-        const QString key = lowerKey(table, column);
-        if (auto it = l.prefixIndexes.constFind(key); it != l.prefixIndexes.constEnd())
-            return it.value();
-        QString found;
+    QString findPrefixIndex(const QString& connection, const QString& table,
+                            const QString& column) const override {
         // LIKE walks an index as a range only when the column and the index
         // compare without case (NOCASE), the way LIKE itself does.
         const char* collation = nullptr;
         const QByteArray t = table.toUtf8(), c = column.toUtf8();
         if (sqlite3_table_column_metadata(handle(connection), nullptr, t.constData(), c.constData(),
                                           nullptr, &collation, nullptr, nullptr,
-                                          nullptr) == SQLITE_OK &&
-            collation && qstricmp(collation, "NOCASE") == 0) {
-            QSqlQuery list(Connection::database(connection));
-            if (!list.exec(QStringLiteral("PRAGMA index_list(\"%1\")").arg(table)))
-                fail(list);
-            QStringList indexes;
-            while (list.next())
-                if (list.value(4).toInt() == 0) // not a partial index
-                    indexes << list.value(1).toString();
-            for (const QString& index : indexes) {
-                QSqlQuery info(Connection::database(connection));
-                if (!info.exec(QStringLiteral("PRAGMA index_xinfo(\"%1\")").arg(index)))
-                    fail(info);
-                if (info.next() &&
-                    info.value(2).toString().compare(column, Qt::CaseInsensitive) == 0 &&
-                    info.value(4).toString().compare(QLatin1String("NOCASE"),
-                                                     Qt::CaseInsensitive) == 0 &&
-                    info.value(3).toInt() == 0) {
-                    found = index;
-                    break;
-                }
-            }
+                                          nullptr) != SQLITE_OK ||
+            !collation || qstricmp(collation, "NOCASE") != 0)
+            return {};
+        QSqlQuery list(Connection::database(connection));
+        if (!list.exec(QStringLiteral("PRAGMA index_list(\"%1\")").arg(table)))
+            fail(list);
+        QStringList indexes;
+        while (list.next())
+            if (list.value(4).toInt() == 0) // not a partial index
+                indexes << list.value(1).toString();
+        for (const QString& index : indexes) {
+            QSqlQuery info(Connection::database(connection));
+            if (!info.exec(QStringLiteral("PRAGMA index_xinfo(\"%1\")").arg(index)))
+                fail(info);
+            if (info.next() && info.value(2).toString().compare(column, Qt::CaseInsensitive) == 0 &&
+                info.value(4).toString().compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) ==
+                    0 &&
+                info.value(3).toInt() == 0)
+                return index;
         }
-        l.prefixIndexes.insert(key, found);
-        return found;
+        return {};
+    }
+
+    void journalOnlyWhileWriting(const QString& connection) const override {
+        exec(connection, QStringLiteral("PRAGMA journal_mode=DELETE;"));
+    }
+
+    void dontWaitForDisk(const QString& connection) const override {
+        exec(connection, QStringLiteral("PRAGMA synchronous=OFF;"));
+    }
+
+    void checkWholeFile(const QString& connection) const override {
+        const QSqlDatabase db = Connection::database(connection);
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+            fail(q);
+        if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
+            throw erroSqlite(SQLITE_CORRUPT, q.value(0).toString(), db.databaseName());
+    }
+
+    std::unique_ptr<InsercaoEmMassa> bulkInsert(const QString& connection, const QString& table,
+                                                const QStringList& columns) const override {
+        return std::make_unique<InsercaoSqlite>(handle(connection), table, columns);
     }
 
     bool nullsFirst() const override { return true; }
@@ -233,23 +271,7 @@ public:
     }
 
     void execScript(const QString& connection, const QString& script) override {
-        char* error = nullptr;
-        const QByteArray utf8 = script.toUtf8();
-        sqlite3* db = handle(connection);
-        const int rc = sqlite3_exec(db, utf8.constData(), nullptr, nullptr, &error);
-        // Whatever the script did to the schema, what was learnt may be stale.
-        forget(connection);
-        sqlite3_free(error);
-        if (rc != SQLITE_OK)
-            throw erroSqlite(db, rc);
-    }
-
-private:
-    static sqlite3* handle(const QString& connection) {
-        const QVariant v = Connection::database(connection).driver()->handle();
-        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-            throw ErroBanco(QStringLiteral("Conexão %1 não é SQLite.").arg(connection));
-        return *static_cast<sqlite3* const*>(v.constData());
+        exec(connection, script);
     }
 };
 
@@ -259,10 +281,6 @@ Dialeto& Dialeto::of(const QString& connection) {
     Q_UNUSED(connection);
     static DialetoSqlite sqlite;
     return sqlite;
-}
-
-void Dialeto::forget(const QString& connection) {
-    learnt().remove(connection);
 }
 
 } // namespace db

@@ -5,13 +5,18 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 namespace db {
 
+class InsercaoEmMassa;
+
 // Everything the storage layer says in one engine's own terms: catalogue
-// reads, index hints, the text index's join, key numbering and how NULL and
-// LIKE behave. The rest of the layer writes plain SELECT, INSERT, UPDATE and
-// DELETE; a second engine is a second implementation of this class.
+// reads, file settings, bulk loading, index hints, the text index's join, key
+// numbering and how NULL and LIKE behave. The rest of the layer writes plain
+// SELECT, INSERT, UPDATE, DELETE and CREATE; a second engine is a second
+// implementation of this class. It holds no state: what is learnt about a
+// schema belongs to the connection's `Catalogo`.
 //
 // Two traps belong here, not to the callers:
 //  - NULL placement: keyset pages must know where the engine sorts NULL
@@ -24,56 +29,75 @@ class Dialeto {
 public:
     virtual ~Dialeto() = default;
 
-    // The dialect of a connection.
+    // The dialect of a connection: the stateless singleton of its engine.
     static Dialeto& of(const QString& connection);
-    // Forgets what was learnt about a connection's schema: on close and after
-    // statements that change the schema.
-    static void forget(const QString& connection);
 
     struct Column {
         QString name;
         QString declaration; // declared type, e.g. "VARCHAR(54)"; empty for expressions
     };
 
-    // Columns of a table in declaration order, read once per connection and
-    // schema; empty when the table does not exist.
-    virtual QVector<Column> tableColumns(const QString& connection, const QString& table) = 0;
-    // Columns a statement gives, without running it.
-    virtual QVector<Column> statementColumns(const QString& connection,
-                                             const QString& statement) = 0;
-    virtual bool tableExists(const QString& connection, const QString& table) = 0;
-
-    // Trigram text index over table.column keyed by the identity key, or empty.
-    virtual QString trigramIndex(const QString& connection, const QString& table,
-                                 const QString& column) = 0;
-    // Table of trigram counts kept beside a trigram index (Trigrama, N), or empty.
-    virtual QString trigramCounts(const QString& connection, const QString& index) = 0;
+    // Reads of the engine's own catalogue, asked afresh on every call: the
+    // layer asks them through the connection's `Catalogo`, which keeps the
+    // answers until the schema changes.
+    // Columns of `table` in declaration order; empty when it does not exist.
+    virtual QVector<Column> readTableColumns(const QString& connection,
+                                             const QString& table) const = 0;
+    // Columns `statement` gives, without running it.
+    virtual QVector<Column> readStatementColumns(const QString& connection,
+                                                 const QString& statement) const = 0;
+    virtual bool readTableExists(const QString& connection, const QString& table) const = 0;
+    // Trigram text index over `table`.`column` keyed by the identity key and
+    // folding case at least as LIKE does, or empty.
+    virtual QString findTrigramIndex(const QString& connection, const QString& table,
+                                     const QString& column) const = 0;
     // Index whose first column is `column` and that a LIKE prefix can walk as a
     // range (same case rules as LIKE), or empty.
-    virtual QString prefixIndex(const QString& connection, const QString& table,
-                                const QString& column) = 0;
+    virtual QString findPrefixIndex(const QString& connection, const QString& table,
+                                    const QString& column) const = 0;
+
+    // Settings of a connection's file, named for what they are for.
+    // A free table's file: its journal exists only while a write runs, so
+    // between writes the file stands alone (copied or deleted as one).
+    virtual void journalOnlyWhileWriting(const QString& connection) const = 0;
+    // A file thrown away after use: writes do not wait for the disk.
+    virtual void dontWaitForDisk(const QString& connection) const = 0;
+    // Reads the whole file for damaged pages, which opening does not notice;
+    // throws ErroBanco (Danificado) naming the file.
+    virtual void checkWholeFile(const QString& connection) const = 0;
+
+    // Writer of many rows into the existing `table`, values given for
+    // `columns` in that order (see InsercaoEmMassa, which creates the table
+    // and asks for it). Used inside one transaction.
+    virtual std::unique_ptr<InsercaoEmMassa> bulkInsert(const QString& connection,
+                                                        const QString& table,
+                                                        const QStringList& columns) const = 0;
 
     virtual bool nullsFirst() const = 0;
     virtual QString foldLikeCase(const QString& text) const = 0;
     // Suffix that makes a text comparison exact (case and accents).
     virtual QString exactComparison() const = 0;
-    // Column definition of the hidden identity key of new tables.
+    // Column definition of the hidden identity key `key` of new tables.
     virtual QString identityKeyDefinition(const QString& key) const = 0;
     // Key of the row a successful INSERT just stored.
     virtual qint64 insertedKey(const QSqlQuery& insert) const = 0;
 
-    // Row sources for the plans of a "<column> LIKE :Par0" set. `key` is the
-    // identity key column, `after` an optional extra condition on it.
+    // Row sources for the plans of a "<column> LIKE :Par0" set: `table` read
+    // through `index` (Catalogo::prefixIndex), or without any index.
     virtual QString tableWithIndex(const QString& table, const QString& index) const = 0;
     virtual QString tableWithoutIndex(const QString& table) const = 0;
-    // Rows of `table` whose indexed text matches :Match (see trigramMatch),
-    // joined by key; columns of the table are qualified with "T.".
+    // Rows of `table` whose text in the trigram index `index` matches :Match
+    // (see trigramMatch), joined by key; columns of the table are qualified
+    // with "T.".
     virtual QString trigramJoin(const QString& table, const QString& index) const = 0;
+    // The row key as trigramJoin's rows give it.
     virtual QString trigramKey() const = 0;
     // The text of :Match for rows containing every one of `trigrams`.
     virtual QString trigramMatch(const QStringList& trigrams) const = 0;
 
-    // Runs a whole script (several statements) on the connection.
+    // Runs a whole script (several statements) on the connection. Callers go
+    // through Connection::execScript, which also empties the connection's
+    // catalogue.
     virtual void execScript(const QString& connection, const QString& script) = 0;
 };
 

@@ -1,8 +1,8 @@
 #include "db/Query.h"
 
 #include "Erro.h"
+#include "db/Catalogo.h"
 #include "db/Connection.h"
-#include "db/Dialeto.h"
 #include "db/ErroSqlite.h"
 
 #include <QRegularExpression>
@@ -60,7 +60,7 @@ int Query::execSql() {
     static const QRegularExpression schema(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
     if (schema.match(statement).hasMatch())
-        Dialeto::forget(m_connection);
+        Catalogo::of(m_connection).forget();
     return changed;
 }
 

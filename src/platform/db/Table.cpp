@@ -98,7 +98,7 @@ void Table::createTable(const QVector<FieldDef>& fields, const QVector<IndexDef>
     }
     const QString conn = m_path.isEmpty() ? m_connection : Connection::freeTableConnection(m_path);
     if (!m_path.isEmpty())
-        Connection::execScript(conn, QStringLiteral("PRAGMA journal_mode=DELETE;"));
+        Dialeto::of(conn).journalOnlyWhileWriting(conn);
     Connection::transaction(conn, [&] { Connection::execScript(conn, script); });
 }
 

@@ -1,13 +1,13 @@
 #include "db/TamanhoCampo.h"
 
 #include "Erro.h"
-#include "db/Dialeto.h"
+#include "db/Catalogo.h"
 #include "db/Field.h"
 
 namespace db {
 
 int tamanhoCampo(const QString& conexao, const QString& tabela, const QString& campo) {
-    for (const Dialeto::Column& c : Dialeto::of(conexao).tableColumns(conexao, tabela)) {
+    for (const Dialeto::Column& c : Catalogo::of(conexao).tableColumns(tabela)) {
         if (c.name.compare(campo, Qt::CaseInsensitive) == 0) {
             int tamanho = 0;
             typeFromDeclaration(c.declaration, &tamanho);
