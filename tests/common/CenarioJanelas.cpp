@@ -50,19 +50,23 @@ QList<QWidget*> CenarioJanelas::janelasAbertas() const {
 void CenarioJanelas::fechaJanelas() {
     // A closing window may open or free another: a few rounds, each over
     // guarded pointers.
+    QList<QPointer<QWidget>> vistas;
     for (int volta = 0; volta < 3; ++volta) {
         const QList<QWidget*> abertas = janelasAbertas();
         if (abertas.isEmpty())
             break;
-        QList<QPointer<QWidget>> guardadas(abertas.cbegin(), abertas.cend());
+        const QList<QPointer<QWidget>> guardadas(abertas.cbegin(), abertas.cend());
+        vistas << guardadas;
         for (const QPointer<QWidget>& w : guardadas)
             if (w)
                 w->close();
         apagaPendentes();
     }
-    const QList<QWidget*> restantes = janelasAbertas();
-    QList<QPointer<QWidget>> guardadas(restantes.cbegin(), restantes.cend());
-    for (const QPointer<QWidget>& w : guardadas)
+    // Freed, not just hidden: a window without delete-on-close survives its
+    // close, and so does one that refused it.
+    for (QWidget* w : janelasAbertas())
+        vistas << w;
+    for (const QPointer<QWidget>& w : vistas)
         delete w.data();
     apagaPendentes();
 }
