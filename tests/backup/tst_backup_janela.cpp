@@ -1,8 +1,7 @@
-#include "Ambiente.h"
+#include "CenarioJanelas.h"
 #include "EnumeradorLista.h"
 #include "MontagemTmpfs.h"
 #include "Principal.h"
-#include "RoteiroDialogos.h"
 #include "ServidorFtp.h"
 
 #include "backup/ArquivoTrabalhoBackup.h"
@@ -122,15 +121,10 @@ int linhas() {
 
 // A fresh database, a main area, answered boxes and an enumerator that finds
 // the given machines.
-class Cenario {
+class Cenario : public CenarioJanelas {
 public:
-    Cenario() {
+    Cenario() : CenarioJanelas(QSize(900, 700)) {
         amb.abreMD();
-        defineAreaPrincipal(&area);
-        area.resize(900, 700);
-        area.show();
-        QApplication::setActiveWindow(&area);
-        ativa = QTest::qWaitForWindowActive(&area);
         TConfigBackupForm1::defineFabricaEnumerador([this](QObject* dono) {
             auto* e = new EnumeradorLista(dono, kMaquinas);
             enumerador = e;
@@ -138,18 +132,14 @@ public:
         });
     }
     ~Cenario() {
-        if (ConfigBackupForm1)
-            ConfigBackupForm1->fecha();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fechaJanelas();
         TConfigBackupForm1::defineFabricaEnumerador({});
-        defineAreaPrincipal(nullptr);
         relogiobackup::define({});
     }
     TConfigBackupForm1* abre() {
-        abreJanela(ConfigBackupForm1);
-        QCoreApplication::processEvents();
+        abreModulo(ConfigBackupForm1);
         // The wait message had the activation; the window asks for it back.
-        ativa = QTest::qWaitForWindowActive(&area);
+        ok = QTest::qWaitForWindowActive(&area);
         return ConfigBackupForm1;
     }
     // The built tool in the EXE folder with its digest, run with this settings file.
@@ -174,10 +164,6 @@ public:
         amb.define(QStringLiteral("Digest/BackupRavelo"), digestSha256(destino));
     }
 
-    Ambiente amb;
-    QMdiArea area;
-    bool ativa = false;
-    RoteiroDialogos roteiro;
     QPointer<EnumeradorLista> enumerador;
 };
 
@@ -206,7 +192,7 @@ private slots:
             QFile f(caminhos::backup() + QLatin1Char('/') + QLatin1String(nome));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        QVERIFY(c.ativa);
+        QVERIFY(c.ok);
         TConfigBackupForm1* w = c.abre();
         QCOMPARE(w->Edit5->text(), QStringLiteral("/etc/ravelo/ca-copias.pem"));
         QCOMPARE(w->ComboBox4->count(), 2);
@@ -594,7 +580,7 @@ private slots:
     void maiusculas() {
         QFETCH(bool, comTeclas);
         Cenario c;
-        QVERIFY(c.ativa);
+        QVERIFY(c.ok);
         TConfigBackupForm1* w = c.abre();
         w->ComboBox1->setFocus();
         QTest::keyClicks(w->ComboBox1, QStringLiteral("pr"));
@@ -712,7 +698,7 @@ private slots:
     // when it is not there; the next backup reaches the real FTPS server with it.
     void certificados() {
         Cenario c;
-        QVERIFY(c.ativa);
+        QVERIFY(c.ok);
         c.instalaFerramenta();
         ServidorFtp servidor(QStringLiteral("ravelo"), QStringLiteral("segredo"), true);
         guarda({{"SalvarHost", QStringLiteral("PRÓPRIO")},

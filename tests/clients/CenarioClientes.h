@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Ambiente.h"
-#include "RoteiroDialogos.h"
+#include "CenarioJanelas.h"
+#include "Registros.h"
 
 #include "clients/TCadClientesForm1.h"
 #include "clients/TLocalizarClientesForm1.h"
@@ -14,52 +14,12 @@
 #include <QMdiArea>
 #include <QTest>
 
-// A fresh database, answered message boxes and a main area of its own, shown
-// and active so that focus moves like on a desktop.
-class CenarioClientes {
+// The window scenario over a fresh database.
+class CenarioClientes : public CenarioJanelas {
 public:
-    CenarioClientes() {
-        amb.abreMD();
-        defineAreaPrincipal(&area);
-        area.resize(1100, 760);
-        area.show();
-        QApplication::setActiveWindow(&area);
-        ok = QTest::qWaitForWindowActive(&area);
-    }
-    ~CenarioClientes() {
-        if (LocalizarClientesForm1)
-            LocalizarClientesForm1->fecha();
-        if (CadClientesForm1)
-            CadClientesForm1->fecha();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        defineAreaPrincipal(nullptr);
-    }
+    CenarioClientes() { amb.abreMD(); }
 
-    TCadClientesForm1* abreCadastro() {
-        abreJanela(CadClientesForm1);
-        QCoreApplication::processEvents();
-        return CadClientesForm1;
-    }
-
-    // Stores a client the way any writer would; returns its code.
-    static int cliente(const QString& nome, const QString& fantasia = {}, const QString& cpf = {},
-                       const QString& cnpj = {}, const QString& tipo = {}) {
-        db::Query q;
-        q.setSql({QStringLiteral("SELECT * FROM CadClientes")});
-        q.open();
-        q.append();
-        q.fieldByName(QStringLiteral("Nome")).setString(nome);
-        if (!fantasia.isEmpty())
-            q.fieldByName(QStringLiteral("Fantasia")).setString(fantasia);
-        if (!cpf.isEmpty())
-            q.fieldByName(QStringLiteral("CPF")).setString(cpf);
-        if (!cnpj.isEmpty())
-            q.fieldByName(QStringLiteral("CNPJ")).setString(cnpj);
-        if (!tipo.isEmpty())
-            q.fieldByName(QStringLiteral("Tipo")).setString(tipo);
-        q.post();
-        return q.fieldByName(QStringLiteral("CodCliente")).asInteger();
-    }
+    TCadClientesForm1* abreCadastro() { return abreModulo(CadClientesForm1); }
 
     // Runs a fixed statement with the client code as Par0.
     static void executa(const QString& sql, int codigo) {
@@ -101,9 +61,4 @@ public:
         QTest::keyClick(caixa, Qt::Key_Tab);
         QCoreApplication::processEvents();
     }
-
-    Ambiente amb;
-    RoteiroDialogos roteiro;
-    QMdiArea area;
-    bool ok = false;
 };

@@ -1,3 +1,4 @@
+#include "Arquivos.h"
 #include "CenarioClientes.h"
 #include "Principal.h"
 
@@ -91,7 +92,7 @@ private slots:
 
     void novoEGravar() {
         CenarioClientes c;
-        CenarioClientes::cliente(QStringLiteral("PRIMEIRO"));
+        registros::cliente(QStringLiteral("PRIMEIRO"));
         TCadClientesForm1* f = c.abreCadastro();
         QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
         QCOMPARE(f->novoCliente(), QStringLiteral("S"));
@@ -182,7 +183,7 @@ private slots:
         QFETCH(QString, cnpjGravado);
         QFETCH(QString, tipoGravado);
         CenarioClientes c;
-        const int codigo = CenarioClientes::cliente(QStringLiteral("CLIENTE"), {}, cpf, cnpj, tipo);
+        const int codigo = registros::cliente(QStringLiteral("CLIENTE"), {}, cpf, cnpj, tipo);
         TCadClientesForm1* f = c.abreCadastro();
         QCOMPARE(f->MaskEdit1->displayText(), cpf.isEmpty() ? kCpfEmBranco : cpf);
         QCOMPARE(f->MaskEdit2->displayText(), cnpj.isEmpty() ? kCnpjEmBranco : cnpj);
@@ -202,7 +203,7 @@ private slots:
 
     void cpfECnpjSeExcluem() {
         CenarioClientes c;
-        CenarioClientes::cliente(QStringLiteral("AMBOS"), {}, kCpfA, kCnpjA, QStringLiteral("J"));
+        registros::cliente(QStringLiteral("AMBOS"), {}, kCpfA, kCnpjA, QStringLiteral("J"));
         TCadClientesForm1* f = c.abreCadastro();
         // Shown by Navegar: both stay.
         QCOMPARE(f->MaskEdit1->displayText(), kCpfA);
@@ -229,9 +230,9 @@ private slots:
         QFETCH(bool, novo);
         QFETCH(QString, digitado);
         CenarioClientes c;
-        const int primeiro = CenarioClientes::cliente(QStringLiteral("PRIMEIRO"));
-        CenarioClientes::cliente(QStringLiteral("DONO DO NUMERO"), {}, cnpj ? QString() : kCpfA,
-                                 cnpj ? (digitado.contains('A') ? kCnpjAlfa : kCnpjA) : QString());
+        const int primeiro = registros::cliente(QStringLiteral("PRIMEIRO"));
+        registros::cliente(QStringLiteral("DONO DO NUMERO"), {}, cnpj ? QString() : kCpfA,
+                           cnpj ? (digitado.contains('A') ? kCnpjAlfa : kCnpjA) : QString());
         TCadClientesForm1* f = c.abreCadastro();
         if (novo)
             QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
@@ -269,7 +270,7 @@ private slots:
         QFETCH(QString, digitado);
         QFETCH(bool, resposta);
         CenarioClientes c;
-        CenarioClientes::cliente(QStringLiteral("CLIENTE"));
+        registros::cliente(QStringLiteral("CLIENTE"));
         TCadClientesForm1* f = c.abreCadastro();
         c.roteiro.responde({resposta});
         QLineEdit* caixa = cnpj ? f->MaskEdit2 : f->MaskEdit1;
@@ -307,7 +308,7 @@ private slots:
         QFETCH(QString, digitado);
         QFETCH(QString, gravado);
         CenarioClientes c;
-        CenarioClientes::cliente(QStringLiteral("DONO"), {}, kCpfA);
+        registros::cliente(QStringLiteral("DONO"), {}, kCpfA);
         TCadClientesForm1* f = c.abreCadastro();
         QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
         CenarioClientes::digita(f->Edit1, QStringLiteral("OUTRO"));
@@ -329,7 +330,7 @@ private slots:
 
     void detalhe() {
         CenarioClientes c;
-        const int codigo = CenarioClientes::cliente(QStringLiteral("CLIENTE"));
+        const int codigo = registros::cliente(QStringLiteral("CLIENTE"));
         TCadClientesForm1* f = c.abreCadastro();
         CenarioClientes::digita(f->Edit16, QStringLiteral("cliente antigo"));
         QTest::mouseClick(f->SpeedButton2, Qt::LeftButton);
@@ -360,7 +361,7 @@ private slots:
     void navegacao() {
         CenarioClientes c;
         for (const char* nome : {"UM", "DOIS", "TRES"})
-            CenarioClientes::cliente(QLatin1String(nome));
+            registros::cliente(QLatin1String(nome));
         TCadClientesForm1* f = c.abreCadastro();
         QCOMPARE(f->Edit1->text(), QStringLiteral("UM"));
         QTest::mouseClick(f->SpeedButton7, Qt::LeftButton);
@@ -389,8 +390,8 @@ private slots:
     // Restoring a minimised registry neither moves the list nor drops what is typed.
     void minimizarERestaurar() {
         CenarioClientes c;
-        CenarioClientes::cliente(QStringLiteral("UM"));
-        CenarioClientes::cliente(QStringLiteral("DOIS"));
+        registros::cliente(QStringLiteral("UM"));
+        registros::cliente(QStringLiteral("DOIS"));
         TCadClientesForm1* f = c.abreCadastro();
         QTest::mouseClick(f->SpeedButton6, Qt::LeftButton);
         CenarioClientes::digita(f->Edit2, QStringLiteral("EM DIGITACAO"));
@@ -429,7 +430,7 @@ private slots:
         CenarioClientes c;
         QList<int> codigos;
         for (const char* nome : {"A", "B", "C"})
-            codigos << CenarioClientes::cliente(QLatin1String(nome));
+            codigos << registros::cliente(QLatin1String(nome));
         const QStringList tabelas = {QStringLiteral("Orcamento"),
                                      QStringLiteral("OrcamentoServicos"),
                                      QStringLiteral("OrcamentoServicoExec"),
@@ -494,8 +495,8 @@ private slots:
     // An error half-way through the delete leaves everything in place.
     void excluirTudoOuNada() {
         CenarioClientes c;
-        const int a = CenarioClientes::cliente(QStringLiteral("A"));
-        CenarioClientes::cliente(QStringLiteral("B"));
+        const int a = registros::cliente(QStringLiteral("A"));
+        registros::cliente(QStringLiteral("B"));
         for (const char* t : {"Orcamento", "OrcamentoServicoExec", "CadClientesEnd",
                               "CadClientesFone", "CadClientesDet"})
             CenarioClientes::executa(
@@ -520,7 +521,7 @@ private slots:
 
     void enderecos() {
         CenarioClientes c;
-        const int codigo = CenarioClientes::cliente(QStringLiteral("CLIENTE"));
+        const int codigo = registros::cliente(QStringLiteral("CLIENTE"));
         TCadClientesForm1* f = c.abreCadastro();
         QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
         QCOMPARE(c.roteiro.ultimo(), QStringLiteral("É necessário preencher os dados do cliente!"));
@@ -576,7 +577,7 @@ private slots:
 
     void contatos() {
         CenarioClientes c;
-        const int codigo = CenarioClientes::cliente(QStringLiteral("CLIENTE"));
+        const int codigo = registros::cliente(QStringLiteral("CLIENTE"));
         TCadClientesForm1* f = c.abreCadastro();
         f->PageControl1->setCurrentWidget(f->TabSheet2);
         QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
@@ -614,7 +615,7 @@ private slots:
     // window without a horizontal scroll bar.
     void contatoInteiroNaGrade() {
         CenarioClientes c;
-        CenarioClientes::cliente(QStringLiteral("CLIENTE"));
+        registros::cliente(QStringLiteral("CLIENTE"));
         TCadClientesForm1* f = c.abreCadastro();
         f->PageControl1->setCurrentWidget(f->TabSheet2);
         const QString fone = QStringLiteral("(11) 93333-4444");
@@ -719,13 +720,10 @@ private slots:
         QFETCH(bool, erro);
         CenarioClientes c;
         const QString csv = c.amb.pasta() + QStringLiteral("/sp.csv");
-        QFile arquivo(csv);
-        QVERIFY(arquivo.open(QIODevice::WriteOnly));
-        arquivo.write("01310100;AVENIDA PAULISTA;BELA VISTA;SÃO PAULO\n"
-                      "13010111;RUA BARÃO DE JAGUARA;CENTRO;CAMPINAS\n");
-        arquivo.close();
+        escreve(csv, "01310100;AVENIDA PAULISTA;BELA VISTA;SÃO PAULO\n"
+                     "13010111;RUA BARÃO DE JAGUARA;CENTRO;CAMPINAS\n");
         QCOMPARE(importaCep(QStringLiteral("SP"), csv), 2);
-        CenarioClientes::cliente(QStringLiteral("CLIENTE"));
+        registros::cliente(QStringLiteral("CLIENTE"));
         TCadClientesForm1* f = c.abreCadastro();
         f->Edit5->setText(QStringLiteral("RUA DIGITADA"));
         f->Edit8->setText(QStringLiteral("BAIRRO DIGITADO"));
@@ -742,7 +740,7 @@ private slots:
 
     void escFechaEFechaABusca() {
         CenarioClientes c;
-        CenarioClientes::cliente(QStringLiteral("CLIENTE"));
+        registros::cliente(QStringLiteral("CLIENTE"));
         TCadClientesForm1* f = c.abreCadastro();
         QTest::mouseClick(f->SpeedButton5, Qt::LeftButton);
         QVERIFY(LocalizarClientesForm1);

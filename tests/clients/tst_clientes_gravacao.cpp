@@ -26,7 +26,7 @@ void abreClientes() {
 // Stores a client the way any writer would; returns its code.
 int cliente(const QString& nome, const QString& cpf = {}, const QString& cnpj = {},
             const QString& tipo = {}) {
-    return CenarioClientes::cliente(nome, {}, cpf, cnpj, tipo);
+    return registros::cliente(nome, {}, cpf, cnpj, tipo);
 }
 
 void detalhe(int codigo, const QString& observacao, const QString& indicacao) {

@@ -10,23 +10,11 @@
 
 namespace {
 
-// Names of the rows the search left in Query1, in order.
-QStringList nomesEncontrados() {
-    QStringList nomes;
-    db::Query& q = MD->Query1;
-    if (!q.active())
-        return {QStringLiteral("<fechada>")};
-    for (q.first(); !q.eof(); q.next())
-        nomes << q.fieldByName(QStringLiteral("Nome")).asString();
-    q.first();
-    return nomes;
-}
-
 void clientesDeExemplo() {
-    CenarioClientes::cliente(QStringLiteral("JOSE DA SILVA"), QStringLiteral("MOVEIS JOSE"));
-    CenarioClientes::cliente(QStringLiteral("JOAO PEREIRA"), QStringLiteral("CASA SILVANA"));
-    CenarioClientes::cliente(QStringLiteral("MARIA JOSE"), QStringLiteral("DECORA MARIA"));
-    CenarioClientes::cliente(QStringLiteral("ANA 100%"), QStringLiteral("ANA_DECOR"));
+    registros::cliente(QStringLiteral("JOSE DA SILVA"), QStringLiteral("MOVEIS JOSE"));
+    registros::cliente(QStringLiteral("JOAO PEREIRA"), QStringLiteral("CASA SILVANA"));
+    registros::cliente(QStringLiteral("MARIA JOSE"), QStringLiteral("DECORA MARIA"));
+    registros::cliente(QStringLiteral("ANA 100%"), QStringLiteral("ANA_DECOR"));
 }
 
 } // namespace
@@ -60,7 +48,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), l->Edit1);
         QTest::keyClicks(l->Edit1, teclas);
         QCOMPARE(l->Edit1->text(), teclas.toUpper());
-        QCOMPARE(nomesEncontrados(), nomes);
+        QCOMPARE(registros::nomes(MD->Query1), nomes);
         QCOMPARE(l->DBGrid1->model()->rowCount(), nomes.size());
         QVERIFY(c.roteiro.caixas.isEmpty());
     }
@@ -89,7 +77,7 @@ private slots:
         QCOMPARE(erros.constLast(),
                  QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
         QVERIFY(LocalizarClientesForm1);
-        QCOMPARE(nomesEncontrados(), nomes);
+        QCOMPARE(registros::nomes(MD->Query1), nomes);
     }
 
     void apagarEsvaziaAGrade() {
@@ -114,10 +102,11 @@ private slots:
         abreJanela(LocalizarClientesForm1);
         TLocalizarClientesForm1* l = LocalizarClientesForm1;
         QTest::keyClicks(l->Edit1, "jo");
-        CenarioClientes::cliente(QStringLiteral("JOANA"));
+        registros::cliente(QStringLiteral("JOANA"));
         QCOMPARE(l->DBGrid1->model()->rowCount(), 2);
         QTest::keyClick(l->Edit1, Qt::Key_Left);
-        QCOMPARE(nomesEncontrados(), (QStringList{"JOSE DA SILVA", "JOAO PEREIRA", "JOANA"}));
+        QCOMPARE(registros::nomes(MD->Query1),
+                 (QStringList{"JOSE DA SILVA", "JOAO PEREIRA", "JOANA"}));
     }
 
     // The Enter or Esc that closes the conversion error box is released in the
@@ -163,7 +152,7 @@ private slots:
     void colunasMostramOsValores() {
         CenarioClientes c;
         const QString cnpj = QStringLiteral("12.ABC.345/01DE-35");
-        const int codigo = CenarioClientes::cliente(
+        const int codigo = registros::cliente(
             QStringLiteral("MAXIMILIANO DE ALBUQUERQUE WANDERLEY"), {}, {}, cnpj);
         CenarioClientes::executa(
             QStringLiteral("INSERT INTO CadClientesEnd (CodCliente, Cidade) VALUES (:Par0, "

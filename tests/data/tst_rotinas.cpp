@@ -1,4 +1,5 @@
 #include "Ambiente.h"
+#include "Arquivos.h"
 #include "Principal.h"
 
 #include "Erro.h"
@@ -206,11 +207,9 @@ private slots:
         Ambiente amb;
         amb.abreMD();
         const QString csv = amb.pasta() + QStringLiteral("/sp.csv");
-        QFile f(csv);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("cep;logradouro;bairro;cidade\n01310100;AVENIDA PAULISTA;BELA VISTA;SÃO PAULO\n"
+        escreve(csv,
+                "cep;logradouro;bairro;cidade\n01310100;AVENIDA PAULISTA;BELA VISTA;SÃO PAULO\n"
                 "13010111;RUA BARÃO DE JAGUARA;CENTRO;CAMPINAS\n");
-        f.close();
         QCOMPARE(importaCep(QStringLiteral("SP"), csv), 2);
 
         BuscaCep(QStringLiteral("SP"), QStringLiteral("01310100"));

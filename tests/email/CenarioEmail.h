@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Ambiente.h"
-#include "RoteiroDialogos.h"
+#include "CenarioJanelas.h"
 #include "ServidorSmtp.h"
 
 #include "data/MD.h"
@@ -16,27 +15,14 @@
 #include <QPixmap>
 #include <QTest>
 
-// A fresh database, answered message boxes, a main area of its own and the
-// test CA trusted for the loopback SMTP servers.
-class CenarioEmail {
+// The window scenario over a fresh database, with the test CA trusted for the
+// loopback SMTP servers.
+class CenarioEmail : public CenarioJanelas {
 public:
     CenarioEmail() {
         amb.abreMD();
         amb.define(QStringLiteral("Email/CaExtra"), ServidorSmtp::arquivoCa());
         amb.define(QStringLiteral("Email/TempoLimiteMs"), QStringLiteral("10000"));
-        defineAreaPrincipal(&area);
-        area.resize(1100, 760);
-        area.show();
-        QApplication::setActiveWindow(&area);
-        ok = QTest::qWaitForWindowActive(&area);
-    }
-    ~CenarioEmail() {
-        if (EnviarEmailForm1)
-            EnviarEmailForm1->fecha();
-        if (CadEmailForm1)
-            CadEmailForm1->fecha();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        defineAreaPrincipal(nullptr);
     }
 
     // Stores an account the way the account window does.
@@ -78,9 +64,4 @@ public:
             l << q.fieldByName(campo).asString();
         return l;
     }
-
-    Ambiente amb;
-    RoteiroDialogos dialogos;
-    QMdiArea area;
-    bool ok = false;
 };

@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(f->Edit3->text(), QString("loja@ravelo.com.br"));
         QCOMPARE(f->Edit1->text(), QString("Usuario.Loja"));
         QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
-        QCOMPARE(c.dialogos.textos(), QStringList{"Gravação realizada com sucesso!"});
+        QCOMPARE(c.roteiro.textos(), QStringList{"Gravação realizada com sucesso!"});
         QCOMPARE(c.coluna("CadEmail", "Usuario"), QStringList{"Usuario.Loja"});
         QCOMPARE(c.coluna("CadEmail", "Email"), QStringList{"loja@ravelo.com.br"});
         QCOMPARE(c.coluna("CadEmail", "SMTP"), QStringList{"smtp.ravelo.com.br"});
@@ -133,7 +133,7 @@ private slots:
         t[vazio] = "";
         digita(f, t);
         QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
-        QCOMPARE(c.dialogos.textos(), QStringList{"É necessário preencher todos os campos!"});
+        QCOMPARE(c.roteiro.textos(), QStringList{"É necessário preencher todos os campos!"});
         QVERIFY(c.coluna("CadEmail", "Email").isEmpty());
         QCOMPARE(f->Edit3->text(), t[2]); // entries keep their text
         QCOMPARE(f->ComboBox1->currentText(), t[7]);
@@ -151,14 +151,14 @@ private slots:
         CenarioEmail c;
         TCadEmailForm1* f = abre();
         QTest::mouseClick(f->SpeedButton2, Qt::LeftButton);
-        QVERIFY(c.dialogos.caixas.isEmpty()); // empty table: nothing asked
+        QVERIFY(c.roteiro.caixas.isEmpty()); // empty table: nothing asked
         c.conta("a@b.com", 25, "None");
         c.conta("c@d.com", 25, "None");
         MD->TbCadEmail.refresh();
         selecionaLinha(f, 1);
-        c.dialogos.responde({false, true});
+        c.roteiro.responde({false, true});
         QTest::mouseClick(f->SpeedButton2, Qt::LeftButton);
-        QCOMPARE(c.dialogos.textos("confirma"), QStringList{"Confirma a Exclusão do Registro?"});
+        QCOMPARE(c.roteiro.textos("confirma"), QStringList{"Confirma a Exclusão do Registro?"});
         QCOMPARE(c.coluna("CadEmail", "Email").size(), 2);
         QTest::mouseClick(f->SpeedButton2, Qt::LeftButton);
         QCOMPARE(c.coluna("CadEmail", "Email"), QStringList{"a@b.com"});
@@ -199,9 +199,9 @@ private slots:
         TCadEmailForm1* f = abre();
         f->janela()->showNormal();
         QTest::keyClick(f->DBGrid1, Qt::Key_F2);
-        QCOMPARE(c.dialogos.caixas.size(), 1);
-        QCOMPARE(c.dialogos.caixas[0].tipo, QString("erro"));
-        QVERIFY2(c.dialogos.ultimo().contains("STARTTLS"), qPrintable(c.dialogos.ultimo()));
+        QCOMPARE(c.roteiro.caixas.size(), 1);
+        QCOMPARE(c.roteiro.caixas[0].tipo, QString("erro"));
+        QVERIFY2(c.roteiro.ultimo().contains("STARTTLS"), qPrintable(c.roteiro.ultimo()));
         QVERIFY(!f->Memo1->toPlainText().contains("SMTP Status: > MAIL FROM"));
     }
 
@@ -210,7 +210,7 @@ private slots:
         TCadEmailForm1* f = abre();
         f->janela()->showNormal();
         QTest::keyClick(f->Edit4, Qt::Key_F2);
-        QCOMPARE(c.dialogos.textos(), QStringList{"É necessário cadastrar uma conta de e-mail!"});
+        QCOMPARE(c.roteiro.textos(), QStringList{"É necessário cadastrar uma conta de e-mail!"});
         QVERIFY(f->Memo1->toPlainText().isEmpty());
         QVERIFY(!f->IdSMTP1->conectado());
     }
@@ -240,7 +240,7 @@ private slots:
         selecionaLinha(f, 1);
         digita(f, {"x", "y", "outra@x.com", "outro", "1", "p", "2", "None"});
         QTest::keyClick(f->Edit1, Qt::Key_F2);
-        QCOMPARE(c.dialogos.textos(), QStringList{"Teste realizado com sucesso!"});
+        QCOMPARE(c.roteiro.textos(), QStringList{"Teste realizado com sucesso!"});
         QVERIFY(f->Memo1->toPlainText().isEmpty()); // emptied on success
         const auto msgs = srv.mensagens();
         QCOMPARE(msgs.size(), 1);
@@ -265,7 +265,7 @@ private slots:
             selecionaLinha(f, linha);
             QTest::keyClick(f->DBGrid1, Qt::Key_F2);
         }
-        QCOMPARE(c.dialogos.textos(), QStringList(3, "Teste realizado com sucesso!"));
+        QCOMPARE(c.roteiro.textos(), QStringList(3, "Teste realizado com sucesso!"));
         QCOMPARE(simples.mensagens().size(), 1);
         QCOMPARE(simples.mensagens()[0]["usuario"].toString(), QString("usuario"));
         QCOMPARE(simples.mensagens()[0]["tls"].toBool(), false);
@@ -283,9 +283,9 @@ private slots:
         TCadEmailForm1* f = abre();
         f->janela()->showNormal();
         QTest::keyClick(f->DBGrid1, Qt::Key_F2);
-        QCOMPARE(c.dialogos.caixas.size(), 1);
-        QCOMPARE(c.dialogos.caixas[0].tipo, QString("erro"));
-        QVERIFY(c.dialogos.ultimo().contains("STARTTLS"));
+        QCOMPARE(c.roteiro.caixas.size(), 1);
+        QCOMPARE(c.roteiro.caixas[0].tipo, QString("erro"));
+        QVERIFY(c.roteiro.ultimo().contains("STARTTLS"));
         const QString log = f->Memo1->toPlainText();
         QVERIFY(log.contains("SMTP Status: Conectando a 127.0.0.1"));
         QVERIFY(log.contains("SMTP Status: < 250"));
@@ -293,12 +293,12 @@ private slots:
         QVERIFY(srv.mensagens().isEmpty());
 
         // Wrong password: the server's answer, still no password in the log.
-        c.dialogos.limpa();
+        c.roteiro.limpa();
         MD->TbCadEmail.edit();
         MD->TbCadEmail.fieldByName("Autenticacao").setString("Default");
         MD->TbCadEmail.post();
         QTest::keyClick(f->DBGrid1, Qt::Key_F2);
-        QVERIFY2(c.dialogos.ultimo().contains("535"), qPrintable(c.dialogos.ultimo()));
+        QVERIFY2(c.roteiro.ultimo().contains("535"), qPrintable(c.roteiro.ultimo()));
         QVERIFY(f->Memo1->toPlainText().contains("SMTP Status: > (senha)"));
         QVERIFY(!f->Memo1->toPlainText().contains(kSenha));
         QVERIFY(!f->Memo1->toPlainText().contains(kSenha.toUtf8().toBase64()));
@@ -314,7 +314,7 @@ private slots:
         TCadEmailForm1* f = abre();
         f->janela()->showNormal();
         QTest::keyClick(f->DBGrid1, Qt::Key_F2);
-        QCOMPARE(c.dialogos.textos("erro"), QStringList{"'smtp' não é um valor inteiro válido."});
+        QCOMPARE(c.roteiro.textos("erro"), QStringList{"'smtp' não é um valor inteiro válido."});
         QVERIFY(f->Memo1->toPlainText().isEmpty());
     }
 

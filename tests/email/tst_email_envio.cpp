@@ -218,7 +218,7 @@ private slots:
         QTest::mouseClick(w->Button1, Qt::LeftButton);
         QTRY_VERIFY(!EnviarEmailForm1);
         QCOMPARE(fechada.count(), 1);
-        QVERIFY2(c.dialogos.caixas.isEmpty(), qPrintable(c.dialogos.ultimo()));
+        QVERIFY2(c.roteiro.caixas.isEmpty(), qPrintable(c.roteiro.ultimo()));
 
         const QJsonObject m = srv.mensagens().value(0);
         QCOMPARE(m["rcpt_tos"].toArray().toVariantList(),
@@ -251,8 +251,8 @@ private slots:
         w->preenche({"", {"Corpo"}, "Assunto", ""});
         w->ComboBox2->setEditText("errado@exemplo.com");
         QTest::mouseClick(w->Button1, Qt::LeftButton);
-        QCOMPARE(c.dialogos.textos("erro").size(), 1);
-        QVERIFY(c.dialogos.ultimo().contains("550"));
+        QCOMPARE(c.roteiro.textos("erro").size(), 1);
+        QVERIFY(c.roteiro.ultimo().contains("550"));
         QVERIFY(EnviarEmailForm1);
         QCOMPARE(w->ComboBox2->currentText(), QString("errado@exemplo.com"));
         QCOMPARE(w->Edit1->text(), QString("Assunto"));
@@ -280,7 +280,7 @@ private slots:
         w->preenche({"", {"x"}, "Assunto", ""});
         w->ComboBox1->setEditText("Loja@ravelo.com.br"); // exact match only
         w->Button1->click();
-        QCOMPARE(c.dialogos.textos(), QStringList{kNaoCadastrado});
+        QCOMPARE(c.roteiro.textos(), QStringList{kNaoCadastrado});
         QVERIFY(EnviarEmailForm1);
         QVERIFY(srv.mensagens().isEmpty());
         QVERIFY(c.coluna("CadEmailDig", "Email").isEmpty());
@@ -296,12 +296,12 @@ private slots:
         w->ComboBox1->setEditText("b@r.com");
         w->Edit1->setFocus();
         QCoreApplication::processEvents();
-        QVERIFY(c.dialogos.caixas.isEmpty());
+        QVERIFY(c.roteiro.caixas.isEmpty());
         QCOMPARE(MD->TbCadEmail.fieldByName("Email").asString(), QString("b@r.com"));
         w->ComboBox1->setFocus();
         w->ComboBox1->setEditText("c@r.com");
         w->Edit1->setFocus();
-        QTRY_COMPARE(c.dialogos.textos(), QStringList{kNaoCadastrado});
+        QTRY_COMPARE(c.roteiro.textos(), QStringList{kNaoCadastrado});
         QTRY_COMPARE(QApplication::focusWidget(), w->ComboBox1);
     }
 
@@ -323,9 +323,9 @@ private slots:
         }
         QTest::keyClick(w->ComboBox1, Qt::Key_Tab);
         QCoreApplication::processEvents();
-        QVERIFY2(c.dialogos.caixas.isEmpty(), qPrintable(c.dialogos.ultimo()));
+        QVERIFY2(c.roteiro.caixas.isEmpty(), qPrintable(c.roteiro.ultimo()));
         QTest::mouseClick(w->Button1, Qt::LeftButton);
-        QCOMPARE(c.dialogos.textos(), QStringList{kCampos});
+        QCOMPARE(c.roteiro.textos(), QStringList{kCampos});
     }
 
     // CONCLUIR again with the window open fills it afresh: the body once,
@@ -360,7 +360,7 @@ private slots:
         MD->Query1.close();
         clicaMenu(w, w->Ferramentas1, w->CadastrodeEmail1);
         QTRY_VERIFY(CadEmailForm1);
-        QVERIFY2(c.dialogos.caixas.isEmpty(), qPrintable(c.dialogos.ultimo()));
+        QVERIFY2(c.roteiro.caixas.isEmpty(), qPrintable(c.roteiro.ultimo()));
         QCOMPARE(itens(w->ComboBox2), (QStringList{"c@x.com", "—", "outro@y.com"}));
         QCOMPARE(w->ComboBox2->currentText(), QString("c@x.com"));
         QCOMPARE(w->Memo1->toPlainText(), QString("Corpo"));
@@ -412,7 +412,7 @@ private slots:
         QVERIFY(deBloqueado);
         QVERIFY(capturada);
         QVERIFY(recusouPreencher);
-        QVERIFY2(c.dialogos.caixas.isEmpty(), qPrintable(c.dialogos.ultimo()));
+        QVERIFY2(c.roteiro.caixas.isEmpty(), qPrintable(c.roteiro.ultimo()));
         QVERIFY(EnviarEmailForm1);
         QVERIFY(!w->Button2->isVisible());
         QVERIFY(w->Button1->isEnabled() && w->ComboBox1->isEnabled());
@@ -451,7 +451,7 @@ private slots:
         w->ComboBox2->setEditText(para);
         w->Edit1->setText(assunto);
         w->Button1->click();
-        QCOMPARE(c.dialogos.textos(), QStringList{kCampos});
+        QCOMPARE(c.roteiro.textos(), QStringList{kCampos});
         QCOMPARE(w->ComboBox2->currentText(), para);
     }
 
@@ -461,7 +461,7 @@ private slots:
         lembra({"a@x.com", "b@y.com", "A@X.com"});
         clienteNaConsulta({});
         TEnviarEmailForm1* w = abre();
-        c.dialogos.responde({true});
+        c.roteiro.responde({true});
         QStringList listado;
         QTimer::singleShot(0, [&] {
             QTRY_VERIFY(EnderecoEmailForm1 && EnderecoEmailForm1->isVisible());
@@ -490,7 +490,7 @@ private slots:
         QCOMPARE(itens(w->ComboBox2), (QStringList{"c@x.com", "d@x.com"}));
         QVERIFY(itens(w->ComboBox3).isEmpty());
         QCOMPARE(w->Edit1->text(), QString("Assunto fica"));
-        QCOMPARE(c.dialogos.textos(), QStringList{"E-mail excluído com sucesso!"});
+        QCOMPARE(c.roteiro.textos(), QStringList{"E-mail excluído com sucesso!"});
     }
 
     // Exact-match storing; parts after the third never stored.
@@ -539,8 +539,8 @@ private slots:
         w->ComboBox2->setEditText("a@x.com; b@y.com");
         w->Button1->click();
         if (!existe || codigo != 0) {
-            QCOMPARE(c.dialogos.textos("erro").size(), 1);
-            QVERIFY(c.dialogos.ultimo().contains(existe ? "código 4" : "não foi encontrado"));
+            QCOMPARE(c.roteiro.textos("erro").size(), 1);
+            QVERIFY(c.roteiro.ultimo().contains(existe ? "código 4" : "não foi encontrado"));
             QVERIFY(EnviarEmailForm1);
             QVERIFY(c.coluna("CadEmailDig", "Email").isEmpty());
             return;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Ambiente.h"
-#include "RoteiroDialogos.h"
+#include "CenarioJanelas.h"
 
 #include "data/MD.h"
 #include "labels/TDadosEmitenteForm1.h"
@@ -15,26 +14,10 @@
 #include <QTimer>
 #include <functional>
 
-// A fresh database, answered message boxes and a main area of its own, shown
-// and active so that focus moves like on a desktop.
-class CenarioEtiquetas {
+// The window scenario over a fresh database.
+class CenarioEtiquetas : public CenarioJanelas {
 public:
-    CenarioEtiquetas() {
-        amb.abreMD();
-        defineAreaPrincipal(&area);
-        area.resize(1000, 700);
-        area.show();
-        QApplication::setActiveWindow(&area);
-        ok = QTest::qWaitForWindowActive(&area);
-    }
-    ~CenarioEtiquetas() {
-        if (MenuImpEtiquetasForm1)
-            MenuImpEtiquetasForm1->fecha();
-        if (DadosEmitenteForm1)
-            DadosEmitenteForm1->fecha();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        defineAreaPrincipal(nullptr);
-    }
+    CenarioEtiquetas() : CenarioJanelas(QSize(1000, 700)) { amb.abreMD(); }
 
     // Brings a window to the front in its normal state, as the user does to use it.
     static void restaura(JanelaModulo* janela) {
@@ -42,15 +25,6 @@ public:
         janela->trazParaFrente();
         QCoreApplication::processEvents();
     }
-
-    static void apagaPendentes() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    Ambiente amb;
-    RoteiroDialogos roteiro;
-    QMdiArea area;
-    bool ok = false;
 };
 
 // Looks at the next print preview to open, then closes it (a preview is

@@ -2,9 +2,8 @@
 // stores, checked over the real windows against the database's own column
 // declarations; a box the table below does not know fails, so a new box is
 // given its field (or its reason to have none) when it is added.
-#include "Ambiente.h"
+#include "CenarioJanelas.h"
 #include "Principal.h"
-#include "RoteiroDialogos.h"
 
 #include "backup/TConfigBackupForm1.h"
 #include "clients/TCadClientesForm1.h"
@@ -75,23 +74,14 @@ class TesteLimitesCaixas : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        amb = std::make_unique<Ambiente>();
-        roteiro = std::make_unique<RoteiroDialogos>();
-        amb->abreMD();
-        defineAreaPrincipal(&area);
-        area.resize(1100, 760);
-        area.show();
+        cenario = std::make_unique<CenarioJanelas>();
+        cenario->amb.abreMD();
         TConfigBackupForm1::defineFabricaEnumerador(
             [](QObject* dono) { return new SemMaquinas(dono); });
     }
     void cleanup() {
-        for (JanelaModulo* j : area.findChildren<JanelaModulo*>())
-            j->fecha();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        cenario.reset();
         TConfigBackupForm1::defineFabricaEnumerador({});
-        defineAreaPrincipal(nullptr);
-        roteiro.reset();
-        amb.reset();
     }
 
     void cadaCaixaComOTamanhoDoCampo_data() {
@@ -242,9 +232,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<Ambiente> amb;
-    std::unique_ptr<RoteiroDialogos> roteiro;
-    QMdiArea area;
+    std::unique_ptr<CenarioJanelas> cenario;
 };
 
 RAVELO_TEST_MAIN(TesteLimitesCaixas)

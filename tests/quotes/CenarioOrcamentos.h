@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Ambiente.h"
+#include "CenarioJanelas.h"
 #include "OrcamentosGravados.h"
-#include "RoteiroDialogos.h"
+#include "Registros.h"
 
 #include "clients/TCadClientesForm1.h"
 #include "clients/TLocalizarClientesForm1.h"
@@ -23,36 +23,12 @@
 #include <QPushButton>
 #include <QTest>
 
-// A fresh database, answered message boxes and a main area of its own, shown
-// and active so that focus moves like on a desktop.
-class CenarioOrcamentos {
+// The window scenario over a fresh database.
+class CenarioOrcamentos : public CenarioJanelas {
 public:
-    CenarioOrcamentos() {
-        amb.abreMD();
-        defineAreaPrincipal(&area);
-        area.resize(1100, 760);
-        area.show();
-        QApplication::setActiveWindow(&area);
-        ok = QTest::qWaitForWindowActive(&area);
-    }
-    ~CenarioOrcamentos() {
-        if (OrcamentosExisteForm1)
-            OrcamentosExisteForm1->close();
-        if (LocalizarClientesForm1)
-            LocalizarClientesForm1->fecha();
-        if (CadClientesForm1)
-            CadClientesForm1->fecha();
-        if (OrcamentosForm1)
-            OrcamentosForm1->fecha();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        defineAreaPrincipal(nullptr);
-    }
+    CenarioOrcamentos() { amb.abreMD(); }
 
-    TOrcamentosForm1* abre() {
-        abreJanela(OrcamentosForm1);
-        QCoreApplication::processEvents();
-        return OrcamentosForm1;
-    }
+    TOrcamentosForm1* abre() { return abreModulo(OrcamentosForm1); }
 
     // Types a search and goes on to page 1 with the first client found.
     TOrcamentosForm1* escolhe(const QString& busca) {
@@ -76,23 +52,6 @@ public:
             QTest::mouseClick(f->SpeedButton2, Qt::LeftButton);
     }
 
-    static void fechadas() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-    // Stores a client; returns its code.
-    static int cliente(const QString& nome, const QString& fantasia = {}, const QString& cpf = {}) {
-        db::Query q;
-        q.setSql({QStringLiteral("SELECT * FROM CadClientes")});
-        q.open();
-        q.append();
-        q.fieldByName(QStringLiteral("Nome")).setString(nome);
-        if (!fantasia.isEmpty())
-            q.fieldByName(QStringLiteral("Fantasia")).setString(fantasia);
-        if (!cpf.isEmpty())
-            q.fieldByName(QStringLiteral("CPF")).setString(cpf);
-        q.post();
-        return q.fieldByName(QStringLiteral("CodCliente")).asInteger();
-    }
-
     // Which working table files are in the TMP folder.
     static int arquivosDeTrabalho() {
         int n = 0;
@@ -108,6 +67,18 @@ public:
              {f->SpeedButton1, f->SpeedButton2, f->SpeedButton3, f->SpeedButton4})
             r += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return r;
+    }
+
+    // The seven quantity and value boxes, in page order.
+    static QList<QLineEdit*> caixasNumericas(const TOrcamentosForm1* f) {
+        return {f->Edit2, f->Edit4, f->Edit6, f->Edit7, f->Edit9, f->Edit10, f->Edit12};
+    }
+
+    // Shows only the page holding `caixa`, as when the user has reached it.
+    static void mostraPaginaDe(TOrcamentosForm1* f, const QWidget* caixa) {
+        for (QFrame* p : {f->PanelServicos, f->PanelServicosExec, f->PanelMatUtilizado,
+                          f->PanelMatContCliente, f->PanelServExtras})
+            p->setVisible(p == caixa->parentWidget());
     }
 
     // The name of the one panel shown.
@@ -126,9 +97,4 @@ public:
         caixa->selectAll();
         QTest::keyClicks(caixa, texto);
     }
-
-    Ambiente amb;
-    RoteiroDialogos roteiro;
-    QMdiArea area;
-    bool ok = false;
 };

@@ -1,5 +1,6 @@
 // CONCLUIR in the running wizard with the real report generator: the send
 // window opens filled for mailing the quote to the client.
+#include "CapturaUrls.h"
 #include "CenarioOrcamentos.h"
 #include "Principal.h"
 
@@ -15,17 +16,6 @@
 #include <QSqlQuery>
 #include <QUrl>
 
-// The URLs the desktop was asked to open.
-class Abridor : public QObject {
-    Q_OBJECT
-public:
-    Abridor() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "abre"); }
-    ~Abridor() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> abertos;
-public slots:
-    void abre(const QUrl& url) { abertos << url; }
-};
-
 class TesteConclusaoJanela : public QObject {
     Q_OBJECT
 private slots:
@@ -38,7 +28,7 @@ private slots:
         const QString gerador = arquivoComplemento(Complemento::Orcamento);
         QVERIFY(QFile::copy(RAVELO_GERADOR, gerador));
         c.amb.define("Digest/OrcamentoRavelo", digestSha256(gerador));
-        const int cod = CenarioOrcamentos::cliente(QStringLiteral("JOÃO DA CONCEIÇÃO"));
+        const int cod = registros::cliente(QStringLiteral("JOÃO DA CONCEIÇÃO"));
         QSqlQuery q(db::Connection::database(kAliasRavelo));
         q.prepare("INSERT INTO CadClientesFone (CodCliente, DDD, Fone, Email) VALUES (?, '11', "
                   "'3284-1190', 'joao@exemplo.com.br')");
@@ -73,7 +63,7 @@ private slots:
         QVERIFY(c.roteiro.caixas.isEmpty());
 
         // The PDF just made opens in the desktop's viewer, for printing.
-        Abridor abridor;
+        CapturaUrls abridor(QStringLiteral("file"));
         QVERIFY(f->BotaoAbrePdf->isEnabled());
         QTest::mouseClick(f->BotaoAbrePdf, Qt::LeftButton);
         QCOMPARE(abridor.abertos, QList<QUrl>{QUrl::fromLocalFile(caminhos::pdfOrcamento(1))});
@@ -81,7 +71,7 @@ private slots:
 
         // Closing the send window returns the wizard to its search page.
         EnviarEmailForm1->fecha();
-        CenarioOrcamentos::fechadas();
+        CenarioOrcamentos::apagaPendentes();
         QVERIFY(!EnviarEmailForm1);
         QCOMPARE(f->PaginaAtual, 0);
     }
@@ -97,7 +87,7 @@ private slots:
             QDir().mkpath(p);
         QVERIFY(QFile::copy(RAVELO_GERADOR, arquivoComplemento(Complemento::Orcamento)));
         c.amb.define("Digest/OrcamentoRavelo", QString(64, '0'));
-        CenarioOrcamentos::cliente(QStringLiteral("JOÃO DA CONCEIÇÃO"));
+        registros::cliente(QStringLiteral("JOÃO DA CONCEIÇÃO"));
         QFile antigo(caminhos::pdfOrcamento(1));
         QVERIFY(antigo.open(QIODevice::WriteOnly));
         antigo.write("%PDF enviado antes");

@@ -19,23 +19,12 @@
 
 namespace {
 
-QStringList nomesEncontrados() {
-    db::Query& q = MD->Query1;
-    if (!q.active())
-        return {QStringLiteral("<fechada>")};
-    QStringList nomes;
-    for (q.first(); !q.eof(); q.next())
-        nomes << q.fieldByName(QStringLiteral("Nome")).asString();
-    q.first();
-    return nomes;
-}
-
 void clientesDeExemplo() {
-    CenarioOrcamentos::cliente(QStringLiteral("JOSE DA SILVA"), QStringLiteral("MOVEIS JOSE"));
-    CenarioOrcamentos::cliente(QStringLiteral("JOAO PEREIRA"), QStringLiteral("CASA SILVANA"));
-    CenarioOrcamentos::cliente(QStringLiteral("MARIA JOSE"), QStringLiteral("12A DECOR"));
-    CenarioOrcamentos::cliente(QStringLiteral("12A ESTOFADOS"), QStringLiteral("ESTOFA"));
-    CenarioOrcamentos::cliente(QStringLiteral("ANA LIMA"), QStringLiteral("X12AY"));
+    registros::cliente(QStringLiteral("JOSE DA SILVA"), QStringLiteral("MOVEIS JOSE"));
+    registros::cliente(QStringLiteral("JOAO PEREIRA"), QStringLiteral("CASA SILVANA"));
+    registros::cliente(QStringLiteral("MARIA JOSE"), QStringLiteral("12A DECOR"));
+    registros::cliente(QStringLiteral("12A ESTOFADOS"), QStringLiteral("ESTOFA"));
+    registros::cliente(QStringLiteral("ANA LIMA"), QStringLiteral("X12AY"));
 }
 
 void clica(QPushButton* b) {
@@ -102,7 +91,7 @@ private slots:
         TOrcamentosForm1* f = c.abre();
         QTest::keyClicks(f->Edit1, teclas);
         QCOMPARE(f->Edit1->text(), teclas.toUpper());
-        QCOMPARE(nomesEncontrados(), nomes);
+        QCOMPARE(registros::nomes(MD->Query1), nomes);
         QCOMPARE(f->DBGrid1->model()->rowCount(), nomes.size());
         QCOMPARE(CenarioOrcamentos::botoes(f), botoes);
         QVERIFY(c.roteiro.caixas.isEmpty());
@@ -127,8 +116,8 @@ private slots:
     void pesquisaEmFatias() {
         CenarioOrcamentos c;
         for (int i = 0; i < 40; ++i)
-            CenarioOrcamentos::cliente(QStringLiteral("CLIENTE %1").arg(i), QStringLiteral("LOJA"));
-        CenarioOrcamentos::cliente(QStringLiteral("ULTIMO"), QStringLiteral("KQ MOVEIS"));
+            registros::cliente(QStringLiteral("CLIENTE %1").arg(i), QStringLiteral("LOJA"));
+        registros::cliente(QStringLiteral("ULTIMO"), QStringLiteral("KQ MOVEIS"));
         db::DataSet::setFixedScanSlice(4);
         const auto volta = qScopeGuard([] { db::DataSet::setFixedScanSlice(0); });
         TOrcamentosForm1* f = c.abre();
@@ -137,7 +126,7 @@ private slots:
         QVERIFY(!f->SpeedButton2->isEnabled());
         QTRY_VERIFY(!MD->Query1.scanning());
         QVERIFY(f->SpeedButton2->isEnabled());
-        QCOMPARE(nomesEncontrados(), QStringList{QStringLiteral("ULTIMO")});
+        QCOMPARE(registros::nomes(MD->Query1), QStringList{QStringLiteral("ULTIMO")});
     }
 
     // Any key released searches again, an arrow too.
@@ -146,10 +135,10 @@ private slots:
         clientesDeExemplo();
         TOrcamentosForm1* f = c.abre();
         QTest::keyClicks(f->Edit1, "an");
-        CenarioOrcamentos::cliente(QStringLiteral("ANTONIO"));
+        registros::cliente(QStringLiteral("ANTONIO"));
         QCOMPARE(f->DBGrid1->model()->rowCount(), 1);
         QTest::keyClick(f->Edit1, Qt::Key_Left);
-        QCOMPARE(nomesEncontrados(), (QStringList{"ANA LIMA", "ANTONIO"}));
+        QCOMPARE(registros::nomes(MD->Query1), (QStringList{"ANA LIMA", "ANTONIO"}));
     }
 
     // A code that is no whole number: the error; no client to go on with.
@@ -334,13 +323,9 @@ private slots:
         clientesDeExemplo();
         TOrcamentosForm1* f = c.escolhe(QStringLiteral("jo"));
         QApplication::clipboard()->setText(QStringLiteral("ABC"));
-        for (QLineEdit* e :
-             {f->Edit2, f->Edit4, f->Edit6, f->Edit7, f->Edit9, f->Edit10, f->Edit12}) {
+        for (QLineEdit* e : CenarioOrcamentos::caixasNumericas(f)) {
             // Each box on its own page, as the user reaches it.
-            QWidget* pagina = e->parentWidget();
-            for (QFrame* p : {f->PanelServicos, f->PanelServicosExec, f->PanelMatUtilizado,
-                              f->PanelMatContCliente, f->PanelServExtras})
-                p->setVisible(p == pagina);
+            CenarioOrcamentos::mostraPaginaDe(f, e);
             c.roteiro.limpa();
             e->setFocus();
             e->clear();
@@ -487,7 +472,7 @@ private slots:
         QCOMPARE(CenarioOrcamentos::arquivosDeTrabalho(), 4);
         QVERIFY(f->Table2.isEmpty());
         QTest::keyClick(f->Memo1, Qt::Key_Escape);
-        CenarioOrcamentos::fechadas();
+        CenarioOrcamentos::apagaPendentes();
         QVERIFY(!OrcamentosForm1);
         QCOMPARE(CenarioOrcamentos::arquivosDeTrabalho(), 0);
         QVERIFY(!MD->Query1.active());
@@ -521,7 +506,7 @@ private slots:
         } else {
             f->Sair1->trigger();
         }
-        CenarioOrcamentos::fechadas();
+        CenarioOrcamentos::apagaPendentes();
         QVERIFY(!OrcamentosForm1);
         QVERIFY(c.roteiro.caixas.isEmpty());
         QCOMPARE(CenarioOrcamentos::arquivosDeTrabalho(), 0);
@@ -599,11 +584,11 @@ private slots:
         QVERIFY(LocalizarClientesForm1);
         QTest::keyClicks(LocalizarClientesForm1->Edit1, "maria");
         QTest::mouseClick(LocalizarClientesForm1->BitBtn2, Qt::LeftButton);
-        CenarioOrcamentos::fechadas();
+        CenarioOrcamentos::apagaPendentes();
         QCOMPARE(CadClientesForm1->Edit1->text(), QStringLiteral("MARIA JOSE"));
         f->Clientes1->trigger(); // open already: brought to the front
         CadClientesForm1->fecha();
-        CenarioOrcamentos::fechadas();
+        CenarioOrcamentos::apagaPendentes();
         QVERIFY(!CadClientesForm1);
         QVERIFY(!MD->Query1.active());
         QCOMPARE(f->CodClienteAtual, 2);

@@ -51,8 +51,8 @@ struct Quotes {
 // BRUNO has none.
 Quotes exemplo() {
     Quotes q;
-    q.cliente = CenarioOrcamentos::cliente(QStringLiteral("ANA LIMA"));
-    q.semOrcamento = CenarioOrcamentos::cliente(QStringLiteral("BRUNO COSTA"));
+    q.cliente = registros::cliente(QStringLiteral("ANA LIMA"));
+    q.semOrcamento = registros::cliente(QStringLiteral("BRUNO COSTA"));
     const double totais[] = {12.5, 300, 1234.567};
     for (int i = 0; i < 3; ++i) {
         const int n = gravados::orcamento(q.cliente, QStringLiteral("ANA LIMA"),
@@ -154,7 +154,7 @@ private slots:
         TOrcamentosExisteForm1* l = OrcamentosExisteForm1;
         l->DBGrid1->setCurrentIndex(l->DBGrid1->model()->index(0, 0));
         clica(l->SpeedButton1);
-        CenarioOrcamentos::fechadas();
+        CenarioOrcamentos::apagaPendentes();
         QVERIFY(!OrcamentosExisteForm1);
         const int n = q.numeros[0];
         QCOMPARE(f->NumeroOrcAtual, n);
@@ -204,7 +204,7 @@ private slots:
         exemplo();
         TOrcamentosForm1* f = c.escolhe(QStringLiteral("ana"));
         clica(OrcamentosExisteForm1->SpeedButton2);
-        CenarioOrcamentos::fechadas();
+        CenarioOrcamentos::apagaPendentes();
         QVERIFY(!OrcamentosExisteForm1);
         QCOMPARE(f->NumeroOrcAtual, 0);
         QVERIFY(f->Memo1->toPlainText().isEmpty());
@@ -339,7 +339,7 @@ private slots:
             CenarioOrcamentos::digita(f->Edit1, "bruno");
             clica(f->SpeedButton2);
         }
-        CenarioOrcamentos::fechadas();
+        CenarioOrcamentos::apagaPendentes();
         QVERIFY(!OrcamentosExisteForm1);
         QCOMPARE(OrcamentosForm1 == nullptr, como == 0);
     }
@@ -375,14 +375,14 @@ private slots:
             QCOMPARE(form.MdiArea1->subWindowList().size(), 1);
 
             OrcamentosForm1->fecha();
-            CenarioOrcamentos::fechadas();
+            CenarioOrcamentos::apagaPendentes();
             QVERIFY(!OrcamentosForm1);
             QVERIFY(!OrcamentosExisteForm1);
             QCOMPARE(form.janelasAbertas(), 1);
             clicaNo(form, 0);
             QVERIFY(CadClientesForm1);
             CadClientesForm1->fecha();
-            CenarioOrcamentos::fechadas();
+            CenarioOrcamentos::apagaPendentes();
         }
         defineAreaPrincipal(nullptr);
     }

@@ -2,6 +2,7 @@
 // with keys and clicks: numbers as Brazilians write and paste them, money in
 // the grids as "0.00", the whole wizard from the keyboard, the sum of the
 // items beside the Total and the quote's PDF opened in the desktop's viewer.
+#include "CapturaUrls.h"
 #include "CenarioOrcamentos.h"
 #include "Principal.h"
 
@@ -71,17 +72,6 @@ QStringList coluna(QAbstractItemView* grade, int c) {
         r << mostrado(grade, i, c);
     return r;
 }
-
-// The URLs the desktop was asked to open.
-class Abridor : public QObject {
-    Q_OBJECT
-public:
-    Abridor() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "abre"); }
-    ~Abridor() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> abertos;
-public slots:
-    void abre(const QUrl& url) { abertos << url; }
-};
 
 void pastasDoPdf(CenarioOrcamentos& c) {
     qputenv("RAVELO_CONFIG", c.amb.arquivoConfiguracao().toUtf8());
@@ -246,14 +236,10 @@ private slots:
         QFETCH(QString, areaDepois);
         QFETCH(QStringList, mensagens);
         CenarioOrcamentos c;
-        CenarioOrcamentos::cliente(QStringLiteral("JOSE DA SILVA"));
+        registros::cliente(QStringLiteral("JOSE DA SILVA"));
         TOrcamentosForm1* f = c.escolhe(QStringLiteral("jo"));
-        for (QLineEdit* e :
-             {f->Edit2, f->Edit4, f->Edit6, f->Edit7, f->Edit9, f->Edit10, f->Edit12}) {
-            QWidget* pagina = e->parentWidget();
-            for (QFrame* p : {f->PanelServicos, f->PanelServicosExec, f->PanelMatUtilizado,
-                              f->PanelMatContCliente, f->PanelServExtras})
-                p->setVisible(p == pagina);
+        for (QLineEdit* e : CenarioOrcamentos::caixasNumericas(f)) {
+            CenarioOrcamentos::mostraPaginaDe(f, e);
             QApplication::clipboard()->setText(area);
             c.roteiro.limpa();
             e->setFocus();
@@ -271,7 +257,7 @@ private slots:
     // The box's menu (right click) pastes the way Ctrl+V does.
     void colarPeloMenu() {
         CenarioOrcamentos c;
-        CenarioOrcamentos::cliente(QStringLiteral("JOSE DA SILVA"));
+        registros::cliente(QStringLiteral("JOSE DA SILVA"));
         TOrcamentosForm1* f = c.escolhe(QStringLiteral("jo"));
         QApplication::clipboard()->setText(QStringLiteral("R$ 1.234,56"));
         f->Edit2->setFocus();
@@ -302,7 +288,7 @@ private slots:
     // left; CONCLUIR names it too and stores nothing.
     void totalRuimAoSair() {
         CenarioOrcamentos c;
-        CenarioOrcamentos::cliente(QStringLiteral("JOSE DA SILVA"));
+        registros::cliente(QStringLiteral("JOSE DA SILVA"));
         TOrcamentosForm1* f = c.escolhe(QStringLiteral("jo"));
         QTest::keyClicks(f->Memo1, "montagem");
         f->Edit2->setFocus();
@@ -339,7 +325,7 @@ private slots:
     // description, and a hint tells what it waits for while it is off.
     void avancarEmQualquerOrdem() {
         CenarioOrcamentos c;
-        CenarioOrcamentos::cliente(QStringLiteral("JOSE DA SILVA"));
+        registros::cliente(QStringLiteral("JOSE DA SILVA"));
         TOrcamentosForm1* f = c.escolhe(QStringLiteral("jo"));
         QVERIFY(!f->SpeedButton2->isEnabled());
         QVERIFY(f->LabelAvisoAvancar->isVisible());
@@ -360,7 +346,7 @@ private slots:
     // decimal form and never in exponent form.
     void gradesMostramValores() {
         CenarioOrcamentos c;
-        CenarioOrcamentos::cliente(QStringLiteral("JOSE DA SILVA"));
+        registros::cliente(QStringLiteral("JOSE DA SILVA"));
         TOrcamentosForm1* f = c.escolhe(QStringLiteral("jo"));
         struct Pagina {
             QLineEdit* descricao;
@@ -399,7 +385,7 @@ private slots:
     // The money column is as wide as the text it shows, cents included.
     void valorCabeNaColuna() {
         CenarioOrcamentos c;
-        CenarioOrcamentos::cliente(QStringLiteral("JOSE DA SILVA"));
+        registros::cliente(QStringLiteral("JOSE DA SILVA"));
         TOrcamentosForm1* f = c.escolhe(QStringLiteral("jo"));
         CenarioOrcamentos::vaiPara(f, 2);
         CenarioOrcamentos::digita(f->Edit3, "frete");
@@ -414,7 +400,7 @@ private slots:
 
     void listaEmAbertoMostraTotaisComCentavos() {
         CenarioOrcamentos c;
-        const int cod = CenarioOrcamentos::cliente(QStringLiteral("ANA LIMA"));
+        const int cod = registros::cliente(QStringLiteral("ANA LIMA"));
         for (double total : {480.5, 3450.0, 0.125})
             gravados::orcamento(cod, QStringLiteral("ANA LIMA"), QDate(2026, 12, 1), total);
         c.escolhe(QStringLiteral("ana"));
@@ -428,8 +414,8 @@ private slots:
     // leaves the description without typing a tab.
     void assistentePeloTeclado() {
         CenarioOrcamentos c;
-        CenarioOrcamentos::cliente(QStringLiteral("JOSE DA SILVA"));
-        CenarioOrcamentos::cliente(QStringLiteral("JOAO PEREIRA"));
+        registros::cliente(QStringLiteral("JOSE DA SILVA"));
+        registros::cliente(QStringLiteral("JOAO PEREIRA"));
         TOrcamentosForm1* f = c.abre();
         QTest::keyClicks(f->Edit1, "jo");
         QTest::keyClick(f->Edit1, Qt::Key_Tab);
@@ -481,7 +467,7 @@ private slots:
     // A double-click on a client found picks it too.
     void duploCliqueEscolhe() {
         CenarioOrcamentos c;
-        CenarioOrcamentos::cliente(QStringLiteral("JOSE DA SILVA"));
+        registros::cliente(QStringLiteral("JOSE DA SILVA"));
         TOrcamentosForm1* f = c.abre();
         QTest::keyClicks(f->Edit1, "jo");
         const QRect r = f->DBGrid1->visualRect(f->DBGrid1->model()->index(0, 1));
@@ -496,7 +482,7 @@ private slots:
     // digits are shown whole.
     void linhaNovaAVista() {
         CenarioOrcamentos c;
-        CenarioOrcamentos::cliente(QStringLiteral("JOSE DA SILVA"));
+        registros::cliente(QStringLiteral("JOSE DA SILVA"));
         TOrcamentosForm1* f = c.escolhe(QStringLiteral("jo"));
         CenarioOrcamentos::vaiPara(f, 2);
         for (int i = 1; i <= 30; ++i) {
@@ -522,7 +508,7 @@ private slots:
     // The sum of the four lists beside the Total; Alt+S makes it the Total.
     void somaDosItens() {
         CenarioOrcamentos c;
-        CenarioOrcamentos::cliente(QStringLiteral("JOSE DA SILVA"));
+        registros::cliente(QStringLiteral("JOSE DA SILVA"));
         TOrcamentosForm1* f = c.escolhe(QStringLiteral("jo"));
         QCOMPARE(f->LabelSoma->text(), QStringLiteral("Soma dos itens: 0,00"));
         QTest::keyClicks(f->Memo1, "reforma");
@@ -564,7 +550,7 @@ private slots:
     // Page 1's description box takes the page's width.
     void descricaoNaLarguraDaPagina() {
         CenarioOrcamentos c;
-        CenarioOrcamentos::cliente(QStringLiteral("JOSE DA SILVA"));
+        registros::cliente(QStringLiteral("JOSE DA SILVA"));
         TOrcamentosForm1* f = c.escolhe(QStringLiteral("jo"));
         QVERIFY2(
             f->Memo1->width() > f->PanelServicos->width() * 9 / 10,
@@ -577,8 +563,8 @@ private slots:
     void abrePdf() {
         CenarioOrcamentos c;
         pastasDoPdf(c);
-        Abridor abridor;
-        const int cod = CenarioOrcamentos::cliente(QStringLiteral("ANA LIMA"));
+        CapturaUrls abridor(QStringLiteral("file"));
+        const int cod = registros::cliente(QStringLiteral("ANA LIMA"));
         const int com = gravados::orcamento(cod, "ANA LIMA", QDate(2026, 12, 1), 10);
         const int sem = gravados::orcamento(cod, "ANA LIMA", QDate(2026, 12, 2), 20);
         criaPdf(com);
@@ -603,7 +589,7 @@ private slots:
         // Reopened in the wizard, the quote's PDF opens from there (Alt+D).
         l->DBGrid1->setCurrentIndex(l->DBGrid1->model()->index(0, 0));
         clica(l->SpeedButton1);
-        CenarioOrcamentos::fechadas();
+        CenarioOrcamentos::apagaPendentes();
         QVERIFY(!OrcamentosExisteForm1);
         QCOMPARE(f->NumeroOrcAtual, com);
         QVERIFY(f->BotaoAbrePdf->isEnabled());
@@ -620,8 +606,8 @@ private slots:
         if (pasta.isEmpty())
             QSKIP("RAVELO_CAPTURAS not set");
         CenarioOrcamentos c;
-        const int cod = CenarioOrcamentos::cliente(QStringLiteral("ANA LIMA"));
-        CenarioOrcamentos::cliente(QStringLiteral("ANA PAULA SOUZA"));
+        const int cod = registros::cliente(QStringLiteral("ANA LIMA"));
+        registros::cliente(QStringLiteral("ANA PAULA SOUZA"));
         for (double total : {480.5, 3450.0, 1299.9})
             gravados::orcamento(cod, QStringLiteral("ANA LIMA"), QDate(2026, 12, 1), total);
         TOrcamentosForm1* f = c.abre();
@@ -631,7 +617,7 @@ private slots:
         QVERIFY(OrcamentosExisteForm1);
         QVERIFY(foto(OrcamentosExisteForm1, pasta + "/orcamento-em-aberto.png"));
         clica(OrcamentosExisteForm1->SpeedButton2);
-        CenarioOrcamentos::fechadas();
+        CenarioOrcamentos::apagaPendentes();
         QTest::keyClicks(f->Memo1, "reforma da sala: troca do estofado do sofa de tres lugares e "
                                    "pintura das portas do armario");
         CenarioOrcamentos::digita(f->Edit2, "1250,00");

@@ -1,4 +1,5 @@
 #include "Ambiente.h"
+#include "Arquivos.h"
 #include "Principal.h"
 #include "ServidorHttp.h"
 
@@ -23,10 +24,6 @@ void instala(Complemento c, const QByteArray& dados) {
     f.write(dados);
     f.close();
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-}
-
-QString sha256(const QByteArray& dados) {
-    return QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex());
 }
 
 } // namespace

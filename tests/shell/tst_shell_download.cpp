@@ -1,4 +1,5 @@
 #include "Ambiente.h"
+#include "Arquivos.h"
 #include "Principal.h"
 #include "ServidorHttp.h"
 
@@ -12,11 +13,6 @@
 
 namespace {
 const QString kMenu = QStringLiteral("/Complementos/Ravelo/Configuracoes.txt");
-
-QByteArray conteudo(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
-}
 
 // Files of a folder: a failed transfer must leave no temporary file behind.
 QStringList arquivosEm(const QString& pasta) {

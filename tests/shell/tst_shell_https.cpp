@@ -1,4 +1,5 @@
 #include "Ambiente.h"
+#include "Arquivos.h"
 #include "Principal.h"
 
 #include "shell/BaixaEEspera.h"
@@ -73,11 +74,6 @@ private:
     const Certificado& m_certificado;
     QByteArray m_pedido;
 };
-
-QByteArray conteudo(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "Ambiente.h"
+#include "Arquivos.h"
 #include "Principal.h"
 #include "RoteiroDialogos.h"
 #include "ServidorHttp.h"
@@ -82,18 +83,6 @@ void registraTeste() {
                                ++aberturas[p];
                                abreJanela(Modulos[p]);
                            }});
-}
-
-void escreve(const QString& caminho, const QByteArray& dados) {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(dados);
-}
-
-QByteArray conteudo(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
 }
 
 QStringList textosDaArvore(const TMenuPrincipalForm1& form) {

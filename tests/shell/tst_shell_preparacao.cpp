@@ -1,4 +1,5 @@
 #include "Ambiente.h"
+#include "Arquivos.h"
 #include "Principal.h"
 
 #include "Erro.h"
@@ -24,22 +25,6 @@ const QByteArray kCsvSp = "cep;logradouro;bairro;cidade\n"
 
 QByteArray programa(const QByteArray& marca) {
     return "#!/bin/sh\necho rodou > " + marca + "\n";
-}
-
-void escreve(const QString& caminho, const QByteArray& dados) {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(dados);
-}
-
-QByteArray conteudo(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
-}
-
-QString sha256(const QByteArray& dados) {
-    return QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex());
 }
 
 // Rows of a postal-code table, -1 when the table is missing.

@@ -1,6 +1,7 @@
-#include "Ambiente.h"
+#include "Arquivos.h"
+#include "CapturaUrls.h"
+#include "CenarioJanelas.h"
 #include "Principal.h"
-#include "RoteiroDialogos.h"
 #include "ServidorHttp.h"
 
 #include "data/Caminhos.h"
@@ -28,10 +29,6 @@ const QString kDownload = QStringLiteral("/Complementos/Aplicativos/TeamViewer_S
 // The installer's stand-in: each start adds a line to a mark in its own
 // folder (its working folder).
 const QByteArray kInstalador = "#!/bin/sh\necho rodou >> marca.txt\n";
-
-QString sha256(const QByteArray& dados) {
-    return QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex());
-}
 
 QString marca() {
     return caminhos::exe() + QStringLiteral("/marca.txt");
@@ -61,39 +58,18 @@ protected:
     }
 };
 
-// Records the addresses handed to the desktop for "mailto:".
-class Correio : public QObject {
-    Q_OBJECT
-public:
-    Correio() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "abre"); }
-    ~Correio() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
-    QList<QUrl> enderecos;
-public slots:
-    void abre(const QUrl& url) { enderecos << url; }
-};
-
-// A data root, a download server and a main area of its own.
-struct Cenario {
-    Ambiente amb;
+// The window scenario with a download server.
+struct Cenario : CenarioJanelas {
     ServidorHttp servidor;
-    RoteiroDialogos dialogos;
-    QMdiArea area;
-    Cenario() {
+    Cenario() : CenarioJanelas(QSize(800, 600)) {
         amb.define(QStringLiteral("Download/Base"), servidor.base());
         amb.define(QStringLiteral("Download/TempoLimiteMs"), QStringLiteral("1500"));
         amb.define(QStringLiteral("Digest/TeamViewer_Setup"), sha256(kInstalador));
         QDir().mkpath(caminhos::exe());
-        defineAreaPrincipal(&area);
-        area.resize(800, 600);
-        area.show();
         registraModuloSuporte();
     }
-    ~Cenario() {
-        if (SuporteTecnicoForm1)
-            SuporteTecnicoForm1->fecha();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        defineAreaPrincipal(nullptr);
-    }
+    // The windows go before their server.
+    ~Cenario() { fechaJanelas(); }
     TSuporteTecnicoForm1* abre() {
         moduloDaPosicao(5)->abre();
         QCoreApplication::processEvents();
@@ -191,16 +167,16 @@ private slots:
     // the link, and can be selected with the mouse.
     void email() {
         Cenario c;
-        Correio correio;
+        CapturaUrls correio(QStringLiteral("mailto"));
         c.amb.define(QStringLiteral("Suporte/Email"), QStringLiteral("atendimento@exemplo.com.br"));
         TSuporteTecnicoForm1* f = c.abre();
         QTest::mouseClick(f->Label4, Qt::LeftButton);
         QTest::mouseClick(f->Label5, Qt::RightButton);
-        QVERIFY(correio.enderecos.isEmpty());
+        QVERIFY(correio.abertos.isEmpty());
         QTest::mouseClick(f->Label5, Qt::LeftButton);
-        QCOMPARE(correio.enderecos,
+        QCOMPARE(correio.abertos,
                  QList<QUrl>{QUrl(QStringLiteral("mailto:atendimento@exemplo.com.br"))});
-        QVERIFY(c.dialogos.caixas.isEmpty());
+        QVERIFY(c.roteiro.caixas.isEmpty());
 
         QCOMPARE(f->EnderecoEmail->text(), QStringLiteral("atendimento@exemplo.com.br"));
         QVERIFY(f->EnderecoEmail->isVisible());
@@ -220,8 +196,8 @@ private slots:
         c.amb.define(QStringLiteral("Suporte/Email"), QStringLiteral("atendimento@exemplo.com.br"));
         TSuporteTecnicoForm1* f = c.abre();
         QTest::mouseClick(f->Label5, Qt::LeftButton);
-        QCOMPARE(c.dialogos.caixas.size(), 1);
-        const QString texto = c.dialogos.ultimo();
+        QCOMPARE(c.roteiro.caixas.size(), 1);
+        const QString texto = c.roteiro.ultimo();
         QVERIFY2(texto.startsWith(QStringLiteral("Não foi possível abrir o programa de e-mail")),
                  qPrintable(texto));
         QVERIFY2(texto.contains(QStringLiteral("atendimento@exemplo.com.br")), qPrintable(texto));
@@ -238,7 +214,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(partidas(), 1, 10000);
         QCOMPARE(espera.mostradas, 0);
         QVERIFY(c.servidor.pedidos.isEmpty());
-        QVERIFY(c.dialogos.caixas.isEmpty());
+        QVERIFY(c.roteiro.caixas.isEmpty());
     }
 
     // Missing: fetched under the wait window, then started when its digest is
@@ -291,10 +267,10 @@ private slots:
             QVERIFY(!QFile::exists(arquivoComplemento(Complemento::TeamViewer)));
         }
         if (aviso.isEmpty()) {
-            QVERIFY(c.dialogos.caixas.isEmpty());
+            QVERIFY(c.roteiro.caixas.isEmpty());
         } else {
-            QCOMPARE(c.dialogos.caixas.size(), 1);
-            const QString texto = c.dialogos.ultimo();
+            QCOMPARE(c.roteiro.caixas.size(), 1);
+            const QString texto = c.roteiro.ultimo();
             qsizetype desde = 0;
             for (const QString& parte : aviso) {
                 desde = texto.indexOf(parte, desde);
@@ -327,8 +303,8 @@ private slots:
         QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
         QCOMPARE(espera.mostradas, 1);
         QCOMPARE(partidas(), 0);
-        QCOMPARE(c.dialogos.caixas.size(), 1);
-        const QString texto = c.dialogos.ultimo();
+        QCOMPARE(c.roteiro.caixas.size(), 1);
+        const QString texto = c.roteiro.ultimo();
         QVERIFY2(
             texto.startsWith(QStringLiteral("Este computador está sem conexão com a Internet")),
             qPrintable(texto));
@@ -357,8 +333,8 @@ private slots:
         QCOMPARE(partidas(), 0);
         QVERIFY(c.servidor.pedidos.isEmpty());
         QCOMPARE(espera.mostradas, 0);
-        QCOMPARE(c.dialogos.caixas.size(), 1);
-        const QString texto = c.dialogos.ultimo();
+        QCOMPARE(c.roteiro.caixas.size(), 1);
+        const QString texto = c.roteiro.ultimo();
         QVERIFY2(texto.startsWith(QStringLiteral("A Conexão Remota não pode ser iniciada")),
                  qPrintable(texto));
         QVERIFY2(texto.contains(QStringLiteral("Digest/TeamViewer_Setup")) &&

@@ -1,6 +1,8 @@
 #include "Ambiente.h"
+#include "Arquivos.h"
 #include "MontagemTmpfs.h"
 #include "Principal.h"
+#include "Registros.h"
 #include "ServidorFtp.h"
 
 #include "Compressao.h"
@@ -27,33 +29,8 @@
 
 namespace {
 
-void insereCliente(const QString& nome) {
-    QSqlQuery q(db::Connection::database(kAliasRavelo));
-    q.prepare(QStringLiteral("INSERT INTO CadClientes (Nome) VALUES (?)"));
-    q.addBindValue(nome);
-    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-}
-
-QStringList nomesNoArquivo(const QString& arquivo) {
-    QStringList nomes;
-    const QString conexao = QStringLiteral("leitura:") + arquivo;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexao);
-        db.setDatabaseName(arquivo);
-        if (db.open()) {
-            QSqlQuery q(QStringLiteral("SELECT Nome FROM CadClientes ORDER BY CodCliente"), db);
-            while (q.next())
-                nomes << q.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(conexao);
-    return nomes;
-}
-
-QByteArray leArquivo(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using registros::insereCliente;
+using registros::nomesNoArquivo;
 
 struct Execucao {
     int codigo = -1;
@@ -304,7 +281,7 @@ private slots:
         const QString copia = copiaUnica();
         const QString remoto =
             servidor.pasta() + QStringLiteral("/ravelo/") + QFileInfo(copia).fileName();
-        QCOMPARE(leArquivo(remoto), leArquivo(copia));
+        QCOMPARE(conteudo(remoto), conteudo(copia));
 
         trabalhobackup::removeSenha(arquivo);
         QDir(servidor.pasta() + QStringLiteral("/ravelo")).removeRecursively();

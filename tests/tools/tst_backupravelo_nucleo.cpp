@@ -1,5 +1,7 @@
 #include "Ambiente.h"
+#include "Arquivos.h"
 #include "Principal.h"
+#include "Registros.h"
 #include "ServidorFtp.h"
 
 #include "ArquivosPrivados.h"
@@ -34,30 +36,8 @@ using namespace backupravelo;
 
 namespace {
 
-void insereCliente(const QString& nome, const QString& conexao = kAliasRavelo) {
-    QSqlQuery q(db::Connection::database(conexao));
-    q.prepare(QStringLiteral("INSERT INTO CadClientes (Nome) VALUES (?)"));
-    q.addBindValue(nome);
-    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-}
-
-// The client names stored in a SQLite file, read through a connection of its own.
-QStringList nomesNoArquivo(const QString& arquivo) {
-    QStringList nomes;
-    const QString conexao = QStringLiteral("leitura:") + arquivo;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexao);
-        db.setDatabaseName(arquivo);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(QStringLiteral("SELECT Nome FROM CadClientes ORDER BY CodCliente"), db);
-            while (q.next())
-                nomes << q.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(conexao);
-    return nomes;
-}
+using registros::insereCliente;
+using registros::nomesNoArquivo;
 
 // The first column of the first row of a statement run on a SQLite file.
 qint64 valorNoArquivo(const QString& arquivo, const QString& sql) {
@@ -80,11 +60,6 @@ void gravaArquivo(const QString& caminho, const QByteArray& dados) {
     QFile f(caminho);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(dados);
-}
-
-QByteArray leArquivo(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Permission bits as the system has them (-1 when the path is missing).
@@ -285,7 +260,7 @@ private slots:
                                         "'CadClientes_Nome'"));
             const qint64 pagina = valorNoArquivo(arquivo, QStringLiteral("PRAGMA page_size"));
             QVERIFY(raiz > 1 && pagina > 0);
-            QByteArray dados = leArquivo(arquivo);
+            QByteArray dados = conteudo(arquivo);
             dados.replace((raiz - 1) * pagina + 8, 64, QByteArray(64, '\xff'));
             gravaArquivo(arquivo, dados);
         } else if (caso == 2) {
@@ -316,7 +291,7 @@ private slots:
         QCOMPARE(c.bytesOriginal, qint64(dados.size()));
         QCOMPARE(c.bytesComprimido, QFileInfo(zst).size());
         descomprime(zst, volta);
-        QCOMPARE(leArquivo(volta), dados);
+        QCOMPARE(conteudo(volta), dados);
     }
 
     // A copy that was cut short or altered never expands into a file.
@@ -338,7 +313,7 @@ private slots:
             dados += QByteArray::number(i * 7919);
         gravaArquivo(origem, dados);
         comprime(origem, zst);
-        QByteArray z = leArquivo(zst);
+        QByteArray z = conteudo(zst);
         if (caso == 0)
             z.chop(z.size() / 3);
         else if (caso == 1)
@@ -446,7 +421,7 @@ private slots:
         esperadas.sort();
         proprias.sort();
         QCOMPARE(proprias, esperadas);
-        QCOMPARE(leArquivo(pasta.filePath(doUsuario)), QByteArray("planilha do escritorio"));
+        QCOMPARE(conteudo(pasta.filePath(doUsuario)), QByteArray("planilha do escritorio"));
         QVERIFY(QFileInfo(pasta.filePath(ligacao)).isSymLink());
     }
 
@@ -508,7 +483,7 @@ private slots:
             const ResultadoBackup r = executaBackup({amb.pastaBanco(), std::nullopt}, o);
             QVERIFY(!r.realizado);
             QVERIFY2(r.motivo.startsWith(QStringLiteral("Já há um backup")), qPrintable(r.motivo));
-            QCOMPARE(leArquivo(parcial), QByteArray("em andamento"));
+            QCOMPARE(conteudo(parcial), QByteArray("em andamento"));
             QVERIFY_THROWS_EXCEPTION(Falha, Trava{o.pastaBackup});
         }
         const ResultadoBackup r = executaBackup({amb.pastaBanco(), std::nullopt}, o);
@@ -622,7 +597,7 @@ private slots:
             servidor.pasta() + QStringLiteral("/copias/ravelo/Ravelo-2026-12-15-080000.sqlite.zst");
         if (enviado) {
             enviaArquivo(destino, local, opcoes);
-            QCOMPARE(leArquivo(remoto), dados);
+            QCOMPARE(conteudo(remoto), dados);
         } else {
             try {
                 enviaArquivo(destino, local, opcoes);
@@ -632,7 +607,7 @@ private slots:
                 QVERIFY2(e.mensagem().startsWith(inicio), qPrintable(e.mensagem()));
                 QVERIFY(e.mensagem().contains(QStringLiteral("Detalhe técnico: ")));
             }
-            QVERIFY(!QFile::exists(remoto) || leArquivo(remoto).isEmpty());
+            QVERIFY(!QFile::exists(remoto) || conteudo(remoto).isEmpty());
         }
     }
 
@@ -690,7 +665,7 @@ private slots:
         QStringList esperado = feitos.mid(2) << alheia << QStringLiteral("leia-me.txt");
         esperado.sort();
         QCOMPARE(noHost, esperado);
-        QCOMPARE(leArquivo(remota + QLatin1Char('/') + alheia), QByteArray("de outra pessoa"));
+        QCOMPARE(conteudo(remota + QLatin1Char('/') + alheia), QByteArray("de outra pessoa"));
         QCOMPARE(copiasNaPasta(amb.raiz() + QStringLiteral("/Backup")), feitos.mid(2));
     }
 
@@ -867,7 +842,7 @@ private slots:
             comprime(candidato, candidato + QStringLiteral(".zst"));
             candidato += QStringLiteral(".zst");
         }
-        const QByteArray antes = leArquivo(banco);
+        const QByteArray antes = conteudo(banco);
         try {
             restauraCopia(candidato, amb.pastaBanco());
             QFAIL("a cópia deveria ser recusada");
@@ -875,7 +850,7 @@ private slots:
             QVERIFY2(e.mensagem().startsWith(inicio), qPrintable(e.mensagem()));
             QVERIFY(e.mensagem().contains(QStringLiteral("o banco atual continua em uso")));
         }
-        QCOMPARE(leArquivo(banco), antes);
+        QCOMPARE(conteudo(banco), antes);
         QCOMPARE(db::restauracao::afastados(amb.pastaBanco()), QStringList());
         QVERIFY(!QFile::exists(db::restauracao::arquivoNovo(amb.pastaBanco())));
         amb.abreMD();
