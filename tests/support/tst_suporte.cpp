@@ -3,11 +3,11 @@
 #include "RoteiroDialogos.h"
 #include "ServidorHttp.h"
 
+#include "app/Modulos.h"
 #include "data/Caminhos.h"
 #include "shell/Complementos.h"
 #include "shell/JanelaModulo.h"
 #include "shell/TMensagemEsperaForm1.h"
-#include "support/ModuloSuporte.h"
 #include "support/TSuporteTecnicoForm1.h"
 #include "ui/Icone.h"
 
@@ -86,7 +86,7 @@ struct Cenario {
         defineAreaPrincipal(&area);
         area.resize(800, 600);
         area.show();
-        registraModuloSuporte();
+        registraModulos();
     }
     ~Cenario() {
         if (SuporteTecnicoForm1)
