@@ -6,7 +6,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-// The shared control factories: what each option does to what the user types.
+// The shared control factories: what each option does to what the user types
+// (the case conversion itself, accents included, is pinned by tst_caixastexto).
 // A box without a case option keeps the text as typed (the windows used to
 // differ in that default).
 class TesteControles : public QObject {
@@ -17,15 +18,15 @@ private slots:
         QTest::addColumn<int>("maximo");
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("sem opção") << 0 << 0 << "Rua São João"
-                                   << "Rua São João";
-        QTest::newRow("maiúsculas") << 1 << 0 << "rua são joão"
-                                    << "RUA SÃO JOÃO";
+        QTest::newRow("sem opção") << 0 << 0 << "Rua Sao Joao"
+                                   << "Rua Sao Joao";
+        QTest::newRow("maiúsculas") << 1 << 0 << "rua sao joao"
+                                    << "RUA SAO JOAO";
         QTest::newRow("minúsculas") << 2 << 0 << "Ana@Exemplo.COM"
                                     << "ana@exemplo.com";
         QTest::newRow("máximo") << 0 << 5 << "0123456789"
                                 << "01234";
-        QTest::newRow("maiúsculas e máximo") << 1 << 4 << "straße"
+        QTest::newRow("maiúsculas e máximo") << 1 << 4 << "strada"
                                              << "STRA";
     }
     void caixaDigitada() {
