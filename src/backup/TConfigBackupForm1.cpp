@@ -21,6 +21,7 @@
 #include "shell/TMenuPrincipalForm1.h"
 #include "ui/Aplicacao.h"
 #include "ui/CaixasTexto.h"
+#include "ui/Controles.h"
 #include "ui/Dialogos.h"
 #include "ui/LimiteCampo.h"
 
@@ -80,32 +81,6 @@ void esperaFinalizado(const QPointer<QObject>& janela) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-QLineEdit* caixa(QWidget* pai, const char* nome) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    return e;
-}
-
-QComboBox* combo(QWidget* pai, const char* nome, const QStringList& itens, bool maiusculas) {
-    auto* c = new QComboBox(pai);
-    c->setObjectName(QLatin1String(nome));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->addItems(itens);
-    c->setCurrentIndex(-1);
-    if (maiusculas)
-        c->setValidator(new ValidadorCaixa(true, c));
-    return c;
-}
-
-void campo(QGridLayout* grade, int linha, int coluna, const QString& rotulo, QWidget* w,
-           int colunas = 1) {
-    auto* l = new QLabel(rotulo, w->parentWidget());
-    l->setBuddy(w);
-    grade->addWidget(l, linha * 2, coluna, 1, colunas);
-    grade->addWidget(w, linha * 2 + 1, coluna, 1, colunas);
-}
-
 } // namespace
 
 void TConfigBackupForm1::defineFabricaEnumerador(FabricaEnumerador f) {
@@ -147,30 +122,25 @@ TConfigBackupForm1::~TConfigBackupForm1() {
 }
 
 void TConfigBackupForm1::montaTela() {
-    auto* raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(4, 0, 4, 0);
-    raiz->setSpacing(4);
-    const MenuArquivo menu =
-        criaMenuArquivo(raiz, {}, QStringLiteral("Arquivo"), QStringLiteral("Sair"));
-    MainMenu1 = menu.MainMenu1;
-    Arquivo1 = menu.Arquivo1;
-    Sair1 = menu.Sair1;
+    QVBoxLayout* raiz = montaMoldura(
+        {.espacamento = 4, .arquivo = QStringLiteral("Arquivo"), .sair = QStringLiteral("Sair")});
 
     auto* grade = new QGridLayout;
     grade->setVerticalSpacing(1);
-    ComboBox1 = combo(this, "ComboBox1", {kNenhum, kHostProprio}, true);
+    ComboBox1 = combo(this, "ComboBox1", {.itens = {kNenhum, kHostProprio}, .maiusculas = true});
     Edit1 = caixa(this, "Edit1");
     Edit2 = caixa(this, "Edit2");
     Edit2->setEchoMode(QLineEdit::Password);
     Edit3 = caixa(this, "Edit3");
     Edit4 = caixa(this, "Edit4");
     // Stored and compared in upper case whatever way the text got there.
-    ComboBox2 = combo(this, "ComboBox2", {}, true);
-    ComboBox3 = combo(this, "ComboBox3",
-                      {QStringLiteral("TODO DIA"), QStringLiteral("SEGUNDA"),
-                       QStringLiteral("TERÇA"), QStringLiteral("QUARTA"), QStringLiteral("QUINTA"),
-                       QStringLiteral("SEXTA"), QStringLiteral("SÁBADO")},
-                      true);
+    ComboBox2 = combo(this, "ComboBox2", {.maiusculas = true});
+    ComboBox3 = combo(
+        this, "ComboBox3",
+        {.itens = {QStringLiteral("TODO DIA"), QStringLiteral("SEGUNDA"), QStringLiteral("TERÇA"),
+                   QStringLiteral("QUARTA"), QStringLiteral("QUINTA"), QStringLiteral("SEXTA"),
+                   QStringLiteral("SÁBADO")},
+         .maiusculas = true});
     // Each box takes what its field of ConfigBackup stores.
     const auto limita = [](auto* caixa, const char* campo) {
         limitaAoCampo(caixa, kAliasRavelo, QStringLiteral("ConfigBackup"), QLatin1String(campo));
@@ -199,8 +169,7 @@ void TConfigBackupForm1::montaTela() {
     Edit5 = caixa(this, "Edit5");
     Edit5->setToolTip(QStringLiteral("Arquivo com os certificados que garantem o servidor de "
                                      "cópias (FTPS). Vazio: os certificados do sistema."));
-    SpeedButton6 = new QPushButton(QStringLiteral("..."), this);
-    SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
+    SpeedButton6 = botao(this, "SpeedButton6", QStringLiteral("..."), {.foco = Qt::NoFocus});
     SpeedButton6->setToolTip(QStringLiteral("Escolher o arquivo de certificados"));
     SpeedButton6->setFixedWidth(
         SpeedButton6->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 20);
@@ -216,22 +185,15 @@ void TConfigBackupForm1::montaTela() {
     raiz->addLayout(grade);
 
     auto* botoes = new QHBoxLayout;
-    SpeedButton1 = new QPushButton(QStringLiteral("&Gravar"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton2 = new QPushButton(QStringLiteral("&Excluir"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    for (QPushButton* b : {SpeedButton1, SpeedButton2}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
+    SpeedButton1 = botao(this, "SpeedButton1", QStringLiteral("&Gravar"), {.foco = Qt::NoFocus});
+    SpeedButton2 = botao(this, "SpeedButton2", QStringLiteral("&Excluir"), {.foco = Qt::NoFocus});
+    for (QPushButton* b : {SpeedButton1, SpeedButton2})
         botoes->addWidget(b);
-    }
     botoes->addStretch();
     raiz->addLayout(botoes);
 
-    SpeedButton4 = new QPushButton(QStringLiteral("Fazer Backup"), this);
-    SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
-    SpeedButton4->setAutoDefault(false);
-    SpeedButton4->setFocusPolicy(Qt::NoFocus);
+    SpeedButton4 =
+        botao(this, "SpeedButton4", QStringLiteral("Fazer Backup"), {.foco = Qt::NoFocus});
     SpeedButton4->setMinimumHeight(48);
     raiz->addWidget(SpeedButton4);
 
@@ -239,8 +201,8 @@ void TConfigBackupForm1::montaTela() {
     ComboBox4 = new QComboBox(this);
     ComboBox4->setObjectName(QStringLiteral("ComboBox4"));
     rotuloCopias->setBuddy(ComboBox4);
-    SpeedButton5 = new QPushButton(QStringLiteral("&Restaurar cópia"), this);
-    SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
+    SpeedButton5 =
+        botao(this, "SpeedButton5", QStringLiteral("&Restaurar cópia"), {.foco = Qt::NoFocus});
     auto* restauracao = new QHBoxLayout;
     restauracao->addWidget(ComboBox4, 1);
     restauracao->addWidget(SpeedButton5);
@@ -248,15 +210,6 @@ void TConfigBackupForm1::montaTela() {
     raiz->addLayout(restauracao);
     raiz->addStretch();
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    raiz->addWidget(StatusBar1);
-
-    for (QPushButton* b : {SpeedButton5, SpeedButton6}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
     usaFonteFixa(this);
     larguraDaMascara(MaskEdit1);
 }

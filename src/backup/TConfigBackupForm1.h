@@ -33,9 +33,6 @@ public:
     // file, or empty text when the choice was cancelled.
     static std::function<QString(QWidget* pai, const QString& atual)> escolheCertificados;
 
-    QMenuBar* MainMenu1;
-    QMenu* Arquivo1;
-    QAction* Sair1;
     QComboBox* ComboBox1;
     QLineEdit* Edit1;
     QLineEdit* Edit2;
@@ -51,7 +48,6 @@ public:
     QPushButton* SpeedButton4;
     QComboBox* ComboBox4;      // "Cópias locais", newest first
     QPushButton* SpeedButton5; // "Restaurar cópia"
-    QStatusBar* StatusBar1;
     EnumeradorRede* EnumeradorRede1;
 
     void ComboBox1Click();

@@ -3,13 +3,13 @@
 #include "clients/CaixasDocumento.h"
 #include "clients/CepDigitado.h"
 #include "clients/DocumentoMascarado.h"
-#include "clients/ModuloClientes.h"
 #include "clients/OperacoesClientes.h"
 #include "clients/TLocalizarClientesForm1.h"
 #include "data/MD.h"
 #include "data/Rotinas.h"
 #include "ui/Aplicacao.h"
 #include "ui/CaixasTexto.h"
+#include "ui/Controles.h"
 #include "ui/Dialogos.h"
 #include "ui/GradeDados.h"
 #include "ui/LimiteCampo.h"
@@ -35,59 +35,23 @@
 
 TCadClientesForm1* CadClientesForm1 = nullptr;
 
-void registraModuloClientes() {
-    registraModulo(
-        0, {[]() -> QWidget* { return CadClientesForm1 ? CadClientesForm1->janela() : nullptr; },
-            [] { abreJanela(CadClientesForm1); }});
-}
-
 namespace {
 
 const QString kMsgDadosCliente = QStringLiteral("É necessário preencher os dados do cliente!");
 
-// A box for a field of `tabela`, limited to the field's size.
-QLineEdit* caixa(QWidget* pai, const char* nome, const char* tabela, const char* campo,
-                 bool maiusculas = true) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    limitaAoCampo(e, kAliasRavelo, QLatin1String(tabela), QLatin1String(campo));
-    e->setValidator(new ValidadorCaixa(maiusculas, e));
-    return e;
+// A field of the client tables: its size limits its box.
+CampoTabela campoDe(const char* tabela, const char* campo) {
+    return {kAliasRavelo, QLatin1String(tabela), QLatin1String(campo)};
 }
 
-QComboBox* combo(QWidget* pai, const char* nome, const char* tabela, const QStringList& itens) {
-    auto* c = new QComboBox(pai);
-    c->setObjectName(QLatin1String(nome));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->addItems(itens);
-    c->setCurrentIndex(-1);
-    c->setValidator(new ValidadorCaixa(true, c));
-    limitaAoCampo(c, kAliasRavelo, QLatin1String(tabela), QStringLiteral("Tipo"));
-    return c;
+// Names and addresses: upper case, no longer than the field.
+OpcoesCaixa maiusculasDoCampo(const char* tabela, const char* campo) {
+    return {.maiusculas = true, .limite = campoDe(tabela, campo)};
 }
 
 void limpaCombo(QComboBox* c) {
     c->setCurrentIndex(-1);
     c->clearEditText();
-}
-
-// Places a label above its box in a grid.
-void campo(QGridLayout* grade, int linha, int coluna, const QString& rotulo, QWidget* w,
-           int colunas = 1) {
-    auto* l = new QLabel(rotulo, w->parentWidget());
-    l->setBuddy(w);
-    grade->addWidget(l, linha * 2, coluna, 1, colunas);
-    grade->addWidget(w, linha * 2 + 1, coluna, 1, colunas);
-}
-
-QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, bool semFoco) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    if (semFoco)
-        b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 } // namespace
@@ -129,20 +93,15 @@ TCadClientesForm1::~TCadClientesForm1() {
 }
 
 void TCadClientesForm1::montaTela() {
-    auto* raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(4, 0, 4, 0);
-    raiz->setSpacing(4);
-
-    const MenuArquivo menu = criaMenuArquivo(
-        raiz, [this] { Sair1Click(); }, QStringLiteral("Arquivo"), QStringLiteral("Sair"));
-    MainMenu1 = menu.MainMenu1;
-    Arquivo1 = menu.Arquivo1;
-    Sair1 = menu.Sair1;
+    QVBoxLayout* raiz = montaMoldura({.espacamento = 4,
+                                      .aoSair = [this] { Sair1Click(); },
+                                      .arquivo = QStringLiteral("Arquivo"),
+                                      .sair = QStringLiteral("Sair")});
 
     auto* cliente = new QGridLayout;
     cliente->setVerticalSpacing(1);
-    Edit1 = caixa(this, "Edit1", "CadClientes", "Nome");
-    Edit2 = caixa(this, "Edit2", "CadClientes", "Fantasia");
+    Edit1 = caixa(this, "Edit1", maiusculasDoCampo("CadClientes", "Nome"));
+    Edit2 = caixa(this, "Edit2", maiusculasDoCampo("CadClientes", "Fantasia"));
     MaskEdit1 = new QLineEdit(this);
     MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
     MaskEdit1->setInputMask(kMascaraCpf);
@@ -150,14 +109,14 @@ void TCadClientesForm1::montaTela() {
     MaskEdit2->setObjectName(QStringLiteral("MaskEdit2"));
     MaskEdit2->setInputMask(kMascaraCnpj);
     MaskEdit2->setValidator(new ValidadorCnpj(MaskEdit2));
-    Edit16 = caixa(this, "Edit16", "CadClientesDet", "Observacao");
-    Edit17 = caixa(this, "Edit17", "CadClientesDet", "Indicacao");
-    campo(cliente, 0, 0, QStringLiteral("Nome/Razão Social"), Edit1, 3);
-    campo(cliente, 0, 3, QStringLiteral("Nome Fantasia"), Edit2, 2);
+    Edit16 = caixa(this, "Edit16", maiusculasDoCampo("CadClientesDet", "Observacao"));
+    Edit17 = caixa(this, "Edit17", maiusculasDoCampo("CadClientesDet", "Indicacao"));
+    campo(cliente, 0, 0, QStringLiteral("Nome/Razão Social"), Edit1, {.colunas = 3});
+    campo(cliente, 0, 3, QStringLiteral("Nome Fantasia"), Edit2, {.colunas = 2});
     campo(cliente, 1, 0, QStringLiteral("CPF"), MaskEdit1);
     campo(cliente, 1, 1, QStringLiteral("CNPJ"), MaskEdit2);
-    campo(cliente, 2, 0, QStringLiteral("Observação"), Edit16, 3);
-    campo(cliente, 2, 3, QStringLiteral("Indicação"), Edit17, 2);
+    campo(cliente, 2, 0, QStringLiteral("Observação"), Edit16, {.colunas = 3});
+    campo(cliente, 2, 3, QStringLiteral("Indicação"), Edit17, {.colunas = 2});
     cliente->setColumnStretch(2, 1);
     cliente->setColumnStretch(4, 1);
     raiz->addLayout(cliente);
@@ -175,24 +134,27 @@ void TCadClientesForm1::montaTela() {
     auto* end = new QVBoxLayout(GroupBox2);
     auto* endCampos = new QGridLayout;
     endCampos->setVerticalSpacing(1);
-    Edit3 = caixa(GroupBox2, "Edit3", "CadClientesEnd", "UF");
+    Edit3 = caixa(GroupBox2, "Edit3", maiusculasDoCampo("CadClientesEnd", "UF"));
     // The postal code as people write it, hyphen included; stored as 8 digits.
-    Edit4 = caixa(GroupBox2, "Edit4", "CadClientesEnd", "Cep");
+    Edit4 = caixa(GroupBox2, "Edit4", maiusculasDoCampo("CadClientesEnd", "Cep"));
     Edit4->setMaxLength(Edit4->maxLength() + 1); // "01310-100"
     Edit4->setValidator(new QRegularExpressionValidator(formaCepDigitado(), Edit4));
-    Edit5 = caixa(GroupBox2, "Edit5", "CadClientesEnd", "Endereco");
-    Edit6 = caixa(GroupBox2, "Edit6", "CadClientesEnd", "Numero");
-    Edit7 = caixa(GroupBox2, "Edit7", "CadClientesEnd", "Complemento");
-    Edit8 = caixa(GroupBox2, "Edit8", "CadClientesEnd", "Bairro");
-    Edit9 = caixa(GroupBox2, "Edit9", "CadClientesEnd", "Cidade");
-    ComboBox1 = combo(GroupBox2, "ComboBox1", "CadClientesEnd",
-                      {QStringLiteral("RES"), QStringLiteral("COM"), QStringLiteral("OBRA")});
-    BitBtn1 = botao(GroupBox2, "BitBtn1", QStringLiteral("&OK"), false);
+    Edit5 = caixa(GroupBox2, "Edit5", maiusculasDoCampo("CadClientesEnd", "Endereco"));
+    Edit6 = caixa(GroupBox2, "Edit6", maiusculasDoCampo("CadClientesEnd", "Numero"));
+    Edit7 = caixa(GroupBox2, "Edit7", maiusculasDoCampo("CadClientesEnd", "Complemento"));
+    Edit8 = caixa(GroupBox2, "Edit8", maiusculasDoCampo("CadClientesEnd", "Bairro"));
+    Edit9 = caixa(GroupBox2, "Edit9", maiusculasDoCampo("CadClientesEnd", "Cidade"));
+    ComboBox1 =
+        combo(GroupBox2, "ComboBox1",
+              {.itens = {QStringLiteral("RES"), QStringLiteral("COM"), QStringLiteral("OBRA")},
+               .maiusculas = true,
+               .limite = campoDe("CadClientesEnd", "Tipo")});
+    BitBtn1 = botao(GroupBox2, "BitBtn1", QStringLiteral("&OK"));
     campo(endCampos, 0, 0, QStringLiteral("UF"), Edit3);
     campo(endCampos, 0, 1, QStringLiteral("Cep"), Edit4);
-    campo(endCampos, 0, 2, QStringLiteral("Endereço"), Edit5, 2);
-    campo(endCampos, 0, 4, QStringLiteral("Número"), Edit6, 2);
-    campo(endCampos, 1, 0, QStringLiteral("Complemento"), Edit7, 2);
+    campo(endCampos, 0, 2, QStringLiteral("Endereço"), Edit5, {.colunas = 2});
+    campo(endCampos, 0, 4, QStringLiteral("Número"), Edit6, {.colunas = 2});
+    campo(endCampos, 1, 0, QStringLiteral("Complemento"), Edit7, {.colunas = 2});
     campo(endCampos, 1, 2, QStringLiteral("Bairro"), Edit8);
     campo(endCampos, 1, 3, QStringLiteral("Município"), Edit9);
     campo(endCampos, 1, 4, QStringLiteral("Tipo"), ComboBox1);
@@ -213,7 +175,8 @@ void TCadClientesForm1::montaTela() {
                          {QStringLiteral("Cidade"), QStringLiteral("Município")},
                          {QStringLiteral("Tipo"), QStringLiteral("Tipo")}});
     end->addWidget(DBGrid1, 1);
-    SpeedButton8 = botao(GroupBox2, "SpeedButton8", QStringLiteral("&Excluir Endereço"), true);
+    SpeedButton8 = botao(GroupBox2, "SpeedButton8", QStringLiteral("&Excluir Endereço"),
+                         {.foco = Qt::NoFocus});
     auto* endBotoes = new QHBoxLayout;
     endBotoes->addStretch();
     endBotoes->addWidget(SpeedButton8);
@@ -230,23 +193,27 @@ void TCadClientesForm1::montaTela() {
     auto* fone = new QVBoxLayout(GroupBox3);
     auto* foneCampos = new QGridLayout;
     foneCampos->setVerticalSpacing(1);
-    Edit10 = caixa(GroupBox3, "Edit10", "CadClientesFone", "Contato");
-    Edit11 = caixa(GroupBox3, "Edit11", "CadClientesFone", "Setor");
-    Edit12 = caixa(GroupBox3, "Edit12", "CadClientesFone", "DDD");
-    Edit13 = caixa(GroupBox3, "Edit13", "CadClientesFone", "Fone");
-    Edit14 = caixa(GroupBox3, "Edit14", "CadClientesFone", "Ramal");
-    ComboBox2 = combo(GroupBox3, "ComboBox2", "CadClientesFone",
-                      {QStringLiteral("RES"), QStringLiteral("CEL"), QStringLiteral("COM"),
-                       QStringLiteral("OBRA"), QStringLiteral("FAX")});
-    Edit15 = caixa(GroupBox3, "Edit15", "CadClientesFone", "Email", false);
-    BitBtn2 = botao(GroupBox3, "BitBtn2", QStringLiteral("&OK"), false);
-    campo(foneCampos, 0, 0, QStringLiteral("Contato"), Edit10, 2);
+    Edit10 = caixa(GroupBox3, "Edit10", maiusculasDoCampo("CadClientesFone", "Contato"));
+    Edit11 = caixa(GroupBox3, "Edit11", maiusculasDoCampo("CadClientesFone", "Setor"));
+    Edit12 = caixa(GroupBox3, "Edit12", maiusculasDoCampo("CadClientesFone", "DDD"));
+    Edit13 = caixa(GroupBox3, "Edit13", maiusculasDoCampo("CadClientesFone", "Fone"));
+    Edit14 = caixa(GroupBox3, "Edit14", maiusculasDoCampo("CadClientesFone", "Ramal"));
+    ComboBox2 =
+        combo(GroupBox3, "ComboBox2",
+              {.itens = {QStringLiteral("RES"), QStringLiteral("CEL"), QStringLiteral("COM"),
+                         QStringLiteral("OBRA"), QStringLiteral("FAX")},
+               .maiusculas = true,
+               .limite = campoDe("CadClientesFone", "Tipo")});
+    Edit15 = caixa(GroupBox3, "Edit15",
+                   {.minusculas = true, .limite = campoDe("CadClientesFone", "Email")});
+    BitBtn2 = botao(GroupBox3, "BitBtn2", QStringLiteral("&OK"));
+    campo(foneCampos, 0, 0, QStringLiteral("Contato"), Edit10, {.colunas = 2});
     campo(foneCampos, 0, 2, QStringLiteral("Setor/Departamento"), Edit11);
     campo(foneCampos, 0, 3, QStringLiteral("DDD"), Edit12);
     campo(foneCampos, 0, 4, QStringLiteral("Telefone"), Edit13);
     campo(foneCampos, 1, 0, QStringLiteral("Ramal"), Edit14);
     campo(foneCampos, 1, 1, QStringLiteral("Tipo Tel."), ComboBox2);
-    campo(foneCampos, 1, 2, QStringLiteral("E-mail"), Edit15, 3);
+    campo(foneCampos, 1, 2, QStringLiteral("E-mail"), Edit15, {.colunas = 3});
     foneCampos->addWidget(BitBtn2, 3, 5);
     Edit12->setMaximumWidth(60);
     foneCampos->setColumnStretch(0, 1);
@@ -264,7 +231,8 @@ void TCadClientesForm1::montaTela() {
                          {QStringLiteral("Tipo"), QStringLiteral("Tipo Tel.")},
                          {QStringLiteral("Email"), QStringLiteral("E-mail")}});
     fone->addWidget(DBGrid2, 1);
-    SpeedButton9 = botao(GroupBox3, "SpeedButton9", QStringLiteral("&Excluir Telefone"), true);
+    SpeedButton9 = botao(GroupBox3, "SpeedButton9", QStringLiteral("&Excluir Telefone"),
+                         {.foco = Qt::NoFocus});
     auto* foneBotoes = new QHBoxLayout;
     foneBotoes->addStretch();
     foneBotoes->addWidget(SpeedButton9);
@@ -275,21 +243,16 @@ void TCadClientesForm1::montaTela() {
     // The bottom row takes no focus: a click leaves the focus (and the CPF box's
     // checks) where it was.
     auto* rodape = new QHBoxLayout;
-    SpeedButton7 = botao(this, "SpeedButton7", QStringLiteral("Voltar"), true);
-    SpeedButton6 = botao(this, "SpeedButton6", QStringLiteral("Avançar"), true);
-    SpeedButton5 = botao(this, "SpeedButton5", QStringLiteral("&Localizar"), true);
-    SpeedButton4 = botao(this, "SpeedButton4", QStringLiteral("&Excluir"), true);
-    SpeedButton2 = botao(this, "SpeedButton2", QStringLiteral("&Gravar"), true);
-    SpeedButton1 = botao(this, "SpeedButton1", QStringLiteral("&Novo"), true);
+    SpeedButton7 = botao(this, "SpeedButton7", QStringLiteral("Voltar"), {.foco = Qt::NoFocus});
+    SpeedButton6 = botao(this, "SpeedButton6", QStringLiteral("Avançar"), {.foco = Qt::NoFocus});
+    SpeedButton5 = botao(this, "SpeedButton5", QStringLiteral("&Localizar"), {.foco = Qt::NoFocus});
+    SpeedButton4 = botao(this, "SpeedButton4", QStringLiteral("&Excluir"), {.foco = Qt::NoFocus});
+    SpeedButton2 = botao(this, "SpeedButton2", QStringLiteral("&Gravar"), {.foco = Qt::NoFocus});
+    SpeedButton1 = botao(this, "SpeedButton1", QStringLiteral("&Novo"), {.foco = Qt::NoFocus});
     for (QPushButton* b :
          {SpeedButton7, SpeedButton6, SpeedButton5, SpeedButton4, SpeedButton2, SpeedButton1})
         rodape->addWidget(b);
     raiz->addLayout(rodape);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    raiz->addWidget(StatusBar1);
 
     usaFonteFixa(this);
     larguraDaMascara(MaskEdit1);

@@ -31,9 +31,6 @@ public:
     // "S" while a blank client is being entered, empty otherwise.
     const QString& novoCliente() const { return NovoCliente; }
 
-    QMenuBar* MainMenu1;
-    QMenu* Arquivo1;
-    QAction* Sair1;
     QLineEdit* Edit1;
     QLineEdit* Edit2;
     QLineEdit* MaskEdit1;
@@ -72,7 +69,6 @@ public:
     QPushButton* SpeedButton4;
     QPushButton* SpeedButton2;
     QPushButton* SpeedButton1;
-    QStatusBar* StatusBar1;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -5,6 +5,7 @@
 #include "data/MD.h"
 #include "ui/Aplicacao.h"
 #include "ui/CaixasTexto.h"
+#include "ui/Controles.h"
 #include "ui/GradeDados.h"
 
 #include <QGroupBox>
@@ -28,22 +29,15 @@ TLocalizarClientesForm1::TLocalizarClientesForm1(QWidget* parent) : JanelaModulo
     setObjectName(QStringLiteral("LocalizarClientesForm1"));
     setWindowTitle(QStringLiteral("Localiza um Cliente"));
 
-    auto* raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(4, 0, 4, 0);
-    const MenuArquivo menu = criaMenuArquivo(raiz, [this] { BitBtn2Click(); });
-    MainMenu1 = menu.MainMenu1;
-    Arquivo1 = menu.Arquivo1;
-    Sair1 = menu.Sair1;
+    QVBoxLayout* raiz = montaMoldura({.aoSair = [this] { BitBtn2Click(); }});
 
     GroupBox1 = new QGroupBox(QStringLiteral("PESQUISAR"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto* grupo = new QVBoxLayout(GroupBox1);
-    auto* rotulo = new QLabel(QStringLiteral("Nome"), GroupBox1);
-    Edit1 = new QLineEdit(GroupBox1);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setValidator(new ValidadorCaixa(true, Edit1));
-    rotulo->setBuddy(Edit1);
-    grupo->addWidget(rotulo);
+    auto* nome = new QLabel(QStringLiteral("Nome"), GroupBox1);
+    Edit1 = caixa(GroupBox1, "Edit1", {.maiusculas = true});
+    nome->setBuddy(Edit1);
+    grupo->addWidget(nome);
     grupo->addWidget(Edit1);
     DBGrid1 = new GradeDados(GroupBox1);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -55,18 +49,11 @@ TLocalizarClientesForm1::TLocalizarClientesForm1(QWidget* parent) : JanelaModulo
     grupo->addWidget(DBGrid1, 1);
     raiz->addWidget(GroupBox1, 1);
 
-    BitBtn2 = new QPushButton(QStringLiteral("&OK"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
+    BitBtn2 = botao(this, "BitBtn2", QStringLiteral("&OK"));
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
     botoes->addWidget(BitBtn2);
     raiz->addLayout(botoes);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    raiz->addWidget(StatusBar1);
     usaFonteFixa(this);
     // The fields' widths in the client table.
     // No "Município": the client row's city is never filled (addresses keep

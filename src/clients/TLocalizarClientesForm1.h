@@ -21,14 +21,10 @@ public:
     explicit TLocalizarClientesForm1(QWidget* parent = nullptr);
     ~TLocalizarClientesForm1() override;
 
-    QMenuBar* MainMenu1;
-    QMenu* Arquivo1;
-    QAction* Sair1;
     QGroupBox* GroupBox1;
     QLineEdit* Edit1;
     GradeDados* DBGrid1;
     QPushButton* BitBtn2;
-    QStatusBar* StatusBar1;
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* event) override;

@@ -6,11 +6,11 @@
 #include "email/ContaEmail.h"
 #include "email/EnvioSmtp.h"
 #include "email/LogSmtp.h"
-#include "email/ModuloEmail.h"
 #include "email/TEnviarEmailForm1.h"
 #include "platform/mail/ClienteSmtp.h"
 #include "ui/Aplicacao.h"
 #include "ui/CaixasTexto.h"
+#include "ui/Controles.h"
 #include "ui/DelegadoLista.h"
 #include "ui/Dialogos.h"
 #include "ui/DicaTextoCortado.h"
@@ -35,23 +35,9 @@
 
 TCadEmailForm1* CadEmailForm1 = nullptr;
 
-void registraModuloEmail() {
-    registraModulo(1,
-                   {[]() -> QWidget* { return CadEmailForm1 ? CadEmailForm1->janela() : nullptr; },
-                    [] { TCadEmailForm1::abre(); }});
-}
-
 namespace {
 
 const QStringList kModos = {kModoNone, kModoDefault, kModoSsl, kModoTls, kModoOutlook};
-
-QLineEdit* caixa(QWidget* pai, const char* nome, bool minusculas) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    if (minusculas)
-        e->setValidator(new ValidadorCaixa(false, e));
-    return e;
-}
 
 } // namespace
 
@@ -81,14 +67,7 @@ TCadEmailForm1::~TCadEmailForm1() {
 }
 
 void TCadEmailForm1::montaTela() {
-    auto* raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(4, 0, 4, 0);
-    raiz->setSpacing(4);
-
-    const MenuArquivo menu = criaMenuArquivo(raiz);
-    MainMenu1 = menu.MainMenu1;
-    Arquivo1 = menu.Arquivo1;
-    Sair1 = menu.Sair1;
+    QVBoxLayout* raiz = montaMoldura({.espacamento = 4});
     // Key preview: F2 reaches the window whichever control has the focus.
     Testar1 = new QAction(QStringLiteral("Testar"), this);
     Testar1->setObjectName(QStringLiteral("Testar1"));
@@ -102,19 +81,15 @@ void TCadEmailForm1::montaTela() {
                                             "background-color: #d4d0c8; }"));
     auto* g = new QGridLayout(GroupBox1);
     g->setVerticalSpacing(1);
-    Edit1 = caixa(GroupBox1, "Edit1", false);
-    Edit2 = caixa(GroupBox1, "Edit2", false);
+    Edit1 = caixa(GroupBox1, "Edit1");
+    Edit2 = caixa(GroupBox1, "Edit2");
     Edit2->setEchoMode(QLineEdit::Password);
-    Edit3 = caixa(GroupBox1, "Edit3", true);
-    Edit4 = caixa(GroupBox1, "Edit4", true);
-    Edit5 = caixa(GroupBox1, "Edit5", true);
-    Edit6 = caixa(GroupBox1, "Edit6", true);
-    Edit7 = caixa(GroupBox1, "Edit7", true);
-    ComboBox1 = new QComboBox(GroupBox1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->addItems(kModos);
+    Edit3 = caixa(GroupBox1, "Edit3", {.minusculas = true});
+    Edit4 = caixa(GroupBox1, "Edit4", {.minusculas = true});
+    Edit5 = caixa(GroupBox1, "Edit5", {.minusculas = true});
+    Edit6 = caixa(GroupBox1, "Edit6", {.minusculas = true});
+    Edit7 = caixa(GroupBox1, "Edit7", {.minusculas = true});
+    ComboBox1 = combo(GroupBox1, "ComboBox1", {.itens = kModos});
     // Each box takes what its field of CadEmail stores.
     const auto limita = [](auto* caixa, const char* campo) {
         limitaAoCampo(caixa, kAliasRavelo, QStringLiteral("CadEmail"), QLatin1String(campo));
@@ -128,10 +103,8 @@ void TCadEmailForm1::montaTela() {
     limita(Edit6, "POP3");
     limita(Edit7, "PortaPOP");
     limita(ComboBox1, "Autenticacao");
-    SpeedButton1 = new QPushButton(QStringLiteral("&Gravar"), GroupBox1);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setAutoDefault(false);
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    SpeedButton1 =
+        botao(GroupBox1, "SpeedButton1", QStringLiteral("&Gravar"), {.foco = Qt::NoFocus});
     const QList<std::pair<QString, QWidget*>> campos = {
         {QStringLiteral("Nome de Usuário"), Edit1}, {QStringLiteral("Senha"), Edit2},
         {QStringLiteral("E-mail"), Edit3},          {QStringLiteral("SMTP"), Edit4},
@@ -160,15 +133,9 @@ void TCadEmailForm1::montaTela() {
     Memo1->setReadOnly(true);
     raiz->addWidget(Memo1, 1);
 
-    SpeedButton2 = new QPushButton(QStringLiteral("&Excluir"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setAutoDefault(false);
-    SpeedButton2->setFocusPolicy(Qt::NoFocus);
+    SpeedButton2 = botao(this, "SpeedButton2", QStringLiteral("&Excluir"), {.foco = Qt::NoFocus});
     raiz->addWidget(SpeedButton2, 0, Qt::AlignLeft);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
     auto* painel1 = new QLabel(QStringLiteral("F2 = Testar"), StatusBar1);
     painel1->setObjectName(QStringLiteral("Painel1"));
     painel1->setAlignment(Qt::AlignCenter);
@@ -177,7 +144,6 @@ void TCadEmailForm1::montaTela() {
     painel2->setFixedWidth(50);
     StatusBar1->addWidget(painel1);
     StatusBar1->addWidget(painel2);
-    raiz->addWidget(StatusBar1);
 }
 
 void TCadEmailForm1::FormShow() {

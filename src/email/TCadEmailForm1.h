@@ -23,9 +23,6 @@ public:
     explicit TCadEmailForm1(QWidget* parent = nullptr);
     ~TCadEmailForm1() override;
 
-    QMenuBar* MainMenu1;
-    QMenu* Arquivo1;
-    QAction* Sair1;
     QAction* Testar1; // F2 anywhere in the window
     QGroupBox* GroupBox1;
     QLineEdit* Edit1;
@@ -40,7 +37,6 @@ public:
     GradeDados* DBGrid1;
     QPlainTextEdit* Memo1;
     QPushButton* SpeedButton2;
-    QStatusBar* StatusBar1;
     ClienteSmtp* IdSMTP1;
 
     // Opens the window (in the normal state) or brings it to the front.

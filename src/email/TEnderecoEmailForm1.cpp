@@ -3,6 +3,7 @@
 #include "data/MD.h"
 #include "email/ListasEmail.h"
 #include "ui/Aplicacao.h"
+#include "ui/Controles.h"
 #include "ui/Dialogos.h"
 
 #include <QComboBox>
@@ -48,9 +49,7 @@ TEnderecoEmailForm1::TEnderecoEmailForm1(QWidget* parent)
     linha->addWidget(SpeedButton1);
     raiz->addLayout(linha);
     raiz->addStretch(1);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = barraStatus(this);
     raiz->addWidget(StatusBar1);
     resize(544, 132);
     if (QScreen* tela = QGuiApplication::primaryScreen())

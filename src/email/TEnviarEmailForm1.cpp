@@ -12,6 +12,7 @@
 #include "email/TEnderecoEmailForm1.h"
 #include "platform/mail/ClienteSmtp.h"
 #include "ui/Aplicacao.h"
+#include "ui/Controles.h"
 #include "ui/Dialogos.h"
 #include "ui/DicaTextoCortado.h"
 
@@ -41,17 +42,6 @@ const QString kMsgCampos = QStringLiteral(
     "É necessário preencher o endereço de e-mail do emitente, destinatário e o campo ASSUNTO!");
 const QString kMsgNaoCadastrado = QStringLiteral(
     "O e-mail digitado não está cadastrado no cadastro de e-mail do Sistema Ravelo!");
-
-QComboBox* combo(QWidget* pai, const char* nome) {
-    auto* c = new QComboBox(pai);
-    c->setObjectName(QLatin1String(nome));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    // Address lists outgrow the box: read whole in the tooltips.
-    dicaSegueTexto(c->lineEdit());
-    mostraTextoCortadoNaDica(c->view());
-    return c;
-}
 
 void esvazia(QComboBox* c) {
     c->clear();
@@ -121,13 +111,7 @@ TEnviarEmailForm1::~TEnviarEmailForm1() {
 }
 
 void TEnviarEmailForm1::montaTela() {
-    auto* raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(4, 0, 4, 0);
-    raiz->setSpacing(4);
-    const MenuArquivo menu = criaMenuArquivo(raiz);
-    MainMenu1 = menu.MainMenu1;
-    Arquivo1 = menu.Arquivo1;
-    Sair1 = menu.Sair1;
+    QVBoxLayout* raiz = montaMoldura({.espacamento = 4});
     Ferramentas1 = MainMenu1->addMenu(QStringLiteral("&Ferramentas"));
     Ferramentas1->setObjectName(QStringLiteral("Ferramentas1"));
     CadastrodeEmail1 = Ferramentas1->addAction(QStringLiteral("&Cadastro de E-mail"));
@@ -142,29 +126,19 @@ void TEnviarEmailForm1::montaTela() {
     Panel1->setStyleSheet(QStringLiteral("QFrame#Panel1 { background-color: #d4d0c8; }"));
     auto* g = new QGridLayout(Panel1);
     g->setVerticalSpacing(2);
-    ComboBox1 = combo(Panel1, "ComboBox1");
-    ComboBox2 = combo(Panel1, "ComboBox2");
-    ComboBox3 = combo(Panel1, "ComboBox3");
-    Edit1 = new QLineEdit(Panel1);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2 = new QLineEdit(Panel1);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
+    // Address lists outgrow the boxes: read whole in the tooltips.
+    ComboBox1 = combo(Panel1, "ComboBox1", {.dicaDoTexto = true});
+    ComboBox2 = combo(Panel1, "ComboBox2", {.dicaDoTexto = true});
+    ComboBox3 = combo(Panel1, "ComboBox3", {.dicaDoTexto = true});
+    Edit1 = caixa(Panel1, "Edit1");
+    Edit2 = caixa(Panel1, "Edit2");
     dicaSegueTexto(Edit2);
-    SpeedButton1 = new QPushButton(QStringLiteral("..."), Panel1);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton2 = new QPushButton(QStringLiteral("..."), Panel1);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    for (QPushButton* b : {SpeedButton1, SpeedButton2}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
+    SpeedButton1 = botao(Panel1, "SpeedButton1", QStringLiteral("..."), {.foco = Qt::NoFocus});
+    SpeedButton2 = botao(Panel1, "SpeedButton2", QStringLiteral("..."), {.foco = Qt::NoFocus});
+    for (QPushButton* b : {SpeedButton1, SpeedButton2})
         b->setFixedWidth(28);
-    }
-    Button1 = new QPushButton(QStringLiteral("Enviar"), Panel1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button2 = new QPushButton(QStringLiteral("Cancelar"), Panel1);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
+    Button1 = botao(Panel1, "Button1", QStringLiteral("Enviar"));
+    Button2 = botao(Panel1, "Button2", QStringLiteral("Cancelar"));
     Button2->hide();
     const QList<std::pair<QString, QWidget*>> campos = {{QStringLiteral("De:"), ComboBox1},
                                                         {QStringLiteral("Para:"), ComboBox2},
@@ -199,9 +173,6 @@ void TEnviarEmailForm1::montaTela() {
          std::initializer_list<QWidget*>{ComboBox1, ComboBox2, ComboBox3, Edit1, Edit2, Memo1})
         w->setFont(courier);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
     LabelEspera = new QLabel(StatusBar1);
     LabelEspera->setObjectName(QStringLiteral("LabelEspera"));
     ProgressBar1 = new QProgressBar(StatusBar1);
@@ -211,7 +182,6 @@ void TEnviarEmailForm1::montaTela() {
     StatusBar1->addWidget(LabelEspera, 1);
     StatusBar1->addPermanentWidget(ProgressBar1);
     ProgressBar1->hide();
-    raiz->addWidget(StatusBar1);
 }
 
 void TEnviarEmailForm1::FormShow() {

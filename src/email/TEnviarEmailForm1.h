@@ -63,9 +63,6 @@ public:
     // Remembers the To and copy addresses (only the send calls it).
     void GravaEmailsDigitados();
 
-    QMenuBar* MainMenu1;
-    QMenu* Arquivo1;
-    QAction* Sair1;
     QMenu* Ferramentas1;
     QAction* CadastrodeEmail1;
     QAction* Excluiremailsdigitados1;
@@ -78,10 +75,9 @@ public:
     QPushButton* SpeedButton1;
     QPushButton* SpeedButton2;
     QPushButton* Button1;
-    QPushButton* Button2;  // "Cancelar", shown while a send waits for the server
-    QPlainTextEdit* Memo1; // body
-    QPlainTextEdit* Memo2; // log
-    QStatusBar* StatusBar1;
+    QPushButton* Button2;       // "Cancelar", shown while a send waits for the server
+    QPlainTextEdit* Memo1;      // body
+    QPlainTextEdit* Memo2;      // log
     QLabel* LabelEspera;        // in the status bar: the step waited for
     QProgressBar* ProgressBar1; // in the status bar: the message's bytes
     ClienteSmtp* IdSMTP1;

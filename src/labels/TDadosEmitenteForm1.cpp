@@ -4,6 +4,7 @@
 #include "platform/relatorio/RelatorioEtiquetas.h"
 #include "ui/Aplicacao.h"
 #include "ui/CaixasTexto.h"
+#include "ui/Controles.h"
 #include "ui/EditDados.h"
 
 #include <QFormLayout>
@@ -32,50 +33,32 @@ TDadosEmitenteForm1::~TDadosEmitenteForm1() {
 }
 
 void TDadosEmitenteForm1::montaTela() {
-    auto* raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(4, 0, 4, 0);
-
-    const MenuArquivo menu = criaMenuArquivo(raiz);
-    MainMenu1 = menu.MainMenu1;
-    Arquivo1 = menu.Arquivo1;
-    Sair1 = menu.Sair1;
+    QVBoxLayout* raiz = montaMoldura();
 
     auto* campos = new QFormLayout;
     // Names and addresses in upper case; each box takes its field's size.
-    auto caixa = [&](const char* nome, const QString& rotulo, const char* campo) {
-        auto* e = new EditDados(this);
-        e->setObjectName(QLatin1String(nome));
-        e->setValidator(new ValidadorCaixa(true, e));
+    const auto linha = [&](const char* nome, const QString& rotulo, const char* campo) {
+        auto* e = caixa<EditDados>(this, nome, {.maiusculas = true});
         e->vincula(&Table1, QLatin1String(campo));
         campos->addRow(rotulo, e);
         return e;
     };
-    DBEdit1 = caixa("DBEdit1", QStringLiteral("Nome:"), "Nome");
-    DBEdit2 = caixa("DBEdit2", QStringLiteral("Endereço:"), "Endereco");
-    DBEdit3 = caixa("DBEdit3", QStringLiteral("Bairro:"), "Bairro");
-    DBEdit4 = caixa("DBEdit4", QStringLiteral("Cidade:"), "Cidade");
-    DBEdit5 = caixa("DBEdit5", QStringLiteral("Estado:"), "Estado");
-    DBEdit6 = caixa("DBEdit6", QStringLiteral("Cep:"), "Cep");
+    DBEdit1 = linha("DBEdit1", QStringLiteral("Nome:"), "Nome");
+    DBEdit2 = linha("DBEdit2", QStringLiteral("Endereço:"), "Endereco");
+    DBEdit3 = linha("DBEdit3", QStringLiteral("Bairro:"), "Bairro");
+    DBEdit4 = linha("DBEdit4", QStringLiteral("Cidade:"), "Cidade");
+    DBEdit5 = linha("DBEdit5", QStringLiteral("Estado:"), "Estado");
+    DBEdit6 = linha("DBEdit6", QStringLiteral("Cep:"), "Cep");
     raiz->addLayout(campos);
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    auto botao = [&](const char* nome, const QString& texto) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(QLatin1String(nome));
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
-        botoes->addWidget(b);
-        return b;
-    };
-    SpeedButton1 = botao("SpeedButton1", QStringLiteral("&Imprimir"));
-    SpeedButton2 = botao("SpeedButton2", QStringLiteral("&Gravar"));
+    SpeedButton1 = botao(this, "SpeedButton1", QStringLiteral("&Imprimir"), {.foco = Qt::NoFocus});
+    SpeedButton2 = botao(this, "SpeedButton2", QStringLiteral("&Gravar"), {.foco = Qt::NoFocus});
+    botoes->addWidget(SpeedButton1);
+    botoes->addWidget(SpeedButton2);
     raiz->addLayout(botoes);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    raiz->addWidget(StatusBar1);
     usaFonteFixa(this);
 }
 

@@ -20,9 +20,6 @@ public:
 
     db::Table Table1;
 
-    QMenuBar* MainMenu1;
-    QMenu* Arquivo1;
-    QAction* Sair1;
     EditDados* DBEdit1;        // Nome
     EditDados* DBEdit2;        // Endereco
     EditDados* DBEdit3;        // Bairro
@@ -31,7 +28,6 @@ public:
     EditDados* DBEdit6;        // Cep
     QPushButton* SpeedButton1; // "&Imprimir"
     QPushButton* SpeedButton2; // "&Gravar"
-    QStatusBar* StatusBar1;
 
 private:
     void montaTela();

@@ -1,12 +1,12 @@
 #include "labels/TMenuImpEtiquetasForm1.h"
 
 #include "data/MD.h"
-#include "labels/ModuloEtiquetas.h"
 #include "labels/SelecaoEtiquetas.h"
 #include "labels/TDadosEmitenteForm1.h"
 #include "labels/TRelatEtiquetasClientesForm1.h"
 #include "platform/relatorio/RelatorioEtiquetas.h"
 #include "ui/Aplicacao.h"
+#include "ui/Controles.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -17,15 +17,6 @@
 
 TMenuImpEtiquetasForm1* MenuImpEtiquetasForm1 = nullptr;
 
-// The label windows open in the normal state: a minimised child with only the
-// system-menu icon could not be restored by the user.
-void registraModuloEtiquetas() {
-    registraModulo(3, {[]() -> QWidget* {
-                           return MenuImpEtiquetasForm1 ? MenuImpEtiquetasForm1->janela() : nullptr;
-                       },
-                       [] { abreJanela(MenuImpEtiquetasForm1); }});
-}
-
 TMenuImpEtiquetasForm1::TMenuImpEtiquetasForm1(QWidget* parent) : JanelaModulo(parent) {
     setObjectName(QStringLiteral("MenuImpEtiquetasForm1"));
     setWindowTitle(QStringLiteral("Menu Impressão"));
@@ -35,13 +26,7 @@ TMenuImpEtiquetasForm1::TMenuImpEtiquetasForm1(QWidget* parent) : JanelaModulo(p
 }
 
 void TMenuImpEtiquetasForm1::montaTela() {
-    auto* raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(4, 0, 4, 0);
-
-    const MenuArquivo menu = criaMenuArquivo(raiz);
-    MainMenu1 = menu.MainMenu1;
-    Arquivo1 = menu.Arquivo1;
-    Sair1 = menu.Sair1;
+    QVBoxLayout* raiz = montaMoldura();
 
     GroupBox1 = new QGroupBox(QStringLiteral("Tipo de Impressão"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -58,16 +43,8 @@ void TMenuImpEtiquetasForm1::montaTela() {
     RadioButton4 = radio("RadioButton4", QStringLiteral("Etiquetas de todos os Clientes"));
     raiz->addWidget(GroupBox1);
 
-    SpeedButton1 = new QPushButton(QStringLiteral("&OK"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setAutoDefault(false);
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    SpeedButton1 = botao(this, "SpeedButton1", QStringLiteral("&OK"), {.foco = Qt::NoFocus});
     raiz->addWidget(SpeedButton1, 0, Qt::AlignRight);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    raiz->addWidget(StatusBar1);
 }
 
 void TMenuImpEtiquetasForm1::FormShow() {

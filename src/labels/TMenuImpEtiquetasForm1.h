@@ -17,16 +17,12 @@ class TMenuImpEtiquetasForm1 : public JanelaModulo {
 public:
     explicit TMenuImpEtiquetasForm1(QWidget* parent = nullptr);
 
-    QMenuBar* MainMenu1;
-    QMenu* Arquivo1;
-    QAction* Sair1;
     QGroupBox* GroupBox1;
     QRadioButton* RadioButton1; // "Etiquetas do Emitente"
     QRadioButton* RadioButton2; // "Etiquetas P.F."
     QRadioButton* RadioButton3; // "Etiquetas P.J."
     QRadioButton* RadioButton4; // "Etiquetas de todos os Clientes"
     QPushButton* SpeedButton1;  // "&OK"
-    QStatusBar* StatusBar1;
 
 private:
     void montaTela();

@@ -9,6 +9,7 @@
 #include "quotes/TOrcamentosForm1.h"
 #include "ui/Aplicacao.h"
 #include "ui/CaixasTexto.h"
+#include "ui/Controles.h"
 #include "ui/Dialogos.h"
 #include "ui/GradeDados.h"
 
@@ -25,13 +26,6 @@
 TOrcamentosExisteForm1* OrcamentosExisteForm1 = nullptr;
 
 namespace {
-
-QPushButton* botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // Whether the quote is still stored (the client registry may have deleted it
 // while the list was open).
@@ -94,9 +88,7 @@ TOrcamentosExisteForm1::TOrcamentosExisteForm1(TOrcamentosForm1* assistente)
     botoes->addWidget(SpeedButton2);
     botoes->addWidget(SpeedButton1);
     raiz->addLayout(botoes);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = barraStatus(this);
     raiz->addWidget(StatusBar1);
 
     resize(499, 547);

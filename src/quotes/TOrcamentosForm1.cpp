@@ -13,6 +13,7 @@
 #include "quotes/TextoStatus.h"
 #include "ui/Aplicacao.h"
 #include "ui/CaixasTexto.h"
+#include "ui/Controles.h"
 #include "ui/Dialogos.h"
 #include "ui/GradeDados.h"
 
@@ -60,30 +61,9 @@ const QString kAvisoAvancar =
     QStringLiteral("Preencha a Descrição dos Serviços e o Total para AVANÇAR.");
 const QColor kAzulCeu(0xA6, 0xCA, 0xF0);
 
-QLineEdit* caixa(QWidget* pai, const char* nome, int maximo = 0, bool maiusculas = false) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    if (maximo > 0)
-        e->setMaxLength(maximo);
-    if (maiusculas)
-        e->setValidator(new ValidadorCaixa(true, e));
-    return e;
-}
-
-QPushButton* botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
 // A speed button: a click takes no focus, so the box being typed in keeps
 // it; Tab reaches it, so the wizard runs from the keyboard too.
-QPushButton* botaoRapido(QWidget* pai, const char* nome, const QString& texto) {
-    QPushButton* b = botao(pai, nome, texto);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
+const OpcoesBotao kBotaoRapido{.foco = Qt::TabFocus};
 
 QFrame* painel(QWidget* pai, const char* nome) {
     auto* p = new QFrame(pai);
@@ -95,13 +75,6 @@ QFrame* painel(QWidget* pai, const char* nome) {
     p->setPalette(cores);
     p->hide();
     return p;
-}
-
-QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto, QWidget* dono) {
-    auto* l = new QLabel(texto, pai);
-    l->setObjectName(QLatin1String(nome));
-    l->setBuddy(dono);
-    return l;
 }
 
 // Upper case for what is typed or pasted into a memo.
@@ -185,14 +158,8 @@ TOrcamentosForm1::~TOrcamentosForm1() {
 }
 
 void TOrcamentosForm1::montaTela() {
-    auto* raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    raiz->setSpacing(0);
-
-    const MenuArquivo menu = criaMenuArquivo(raiz, [this] { Sair1Click(); });
-    MainMenu1 = menu.MainMenu1;
-    Arquivo1 = menu.Arquivo1;
-    Sair1 = menu.Sair1;
+    QVBoxLayout* raiz = montaMoldura(
+        {.margens = {0, 0, 0, 0}, .espacamento = 0, .aoSair = [this] { Sair1Click(); }});
     Cadastros1 = MainMenu1->addMenu(QStringLiteral("&Cadastros"));
     Cadastros1->setObjectName(QStringLiteral("Cadastros1"));
     Clientes1 = Cadastros1->addAction(QStringLiteral("C&lientes"));
@@ -208,8 +175,8 @@ void TOrcamentosForm1::montaTela() {
         GroupBox1 = new QGroupBox(QStringLiteral("PESQUISAR"), PanelPesquisa);
         GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
         auto* g = new QVBoxLayout(GroupBox1);
-        Edit1 = caixa(GroupBox1, "Edit1", 0, true);
-        g->addWidget(rotulo(GroupBox1, "Label1", QStringLiteral("Nome"), Edit1));
+        Edit1 = caixa(GroupBox1, "Edit1", {.maiusculas = true});
+        g->addWidget(rotulo(GroupBox1, "Label1", QStringLiteral("Nome"), {.dono = Edit1}));
         g->addWidget(Edit1);
         DBGrid1 = new GradeDados(GroupBox1);
         DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -235,7 +202,7 @@ void TOrcamentosForm1::montaTela() {
         // Tab goes on to the next box: a tab character would be stored and printed.
         Memo1->setTabChangesFocus(true);
         memoMaiusculo(Memo1);
-        MaskEdit1 = caixa(PanelServicos, "MaskEdit1", 10);
+        MaskEdit1 = caixa(PanelServicos, "MaskEdit1", {.maximo = 10});
         MaskEdit1->setInputMask(QStringLiteral("99/99/9999;_"));
         MaskEdit1->setEnabled(false);
         Edit2 = caixa(PanelServicos, "Edit2");
@@ -247,12 +214,14 @@ void TOrcamentosForm1::montaTela() {
         LabelAvisoAvancar = new QLabel(kAvisoAvancar, PanelServicos);
         LabelAvisoAvancar->setObjectName(QStringLiteral("LabelAvisoAvancar"));
         // The description takes the page's whole width.
-        g->addWidget(
-            rotulo(PanelServicos, "Label14", QStringLiteral("Descrição dos Serviços"), Memo1), 0, 0,
-            1, 5);
+        g->addWidget(rotulo(PanelServicos, "Label14", QStringLiteral("Descrição dos Serviços"),
+                            {.dono = Memo1}),
+                     0, 0, 1, 5);
         g->addWidget(Memo1, 1, 0, 1, 5);
-        g->addWidget(rotulo(PanelServicos, "Label13", QStringLiteral("Data"), MaskEdit1), 2, 0);
-        g->addWidget(rotulo(PanelServicos, "Label28", QStringLiteral("Total"), Edit2), 2, 1);
+        g->addWidget(rotulo(PanelServicos, "Label13", QStringLiteral("Data"), {.dono = MaskEdit1}),
+                     2, 0);
+        g->addWidget(rotulo(PanelServicos, "Label28", QStringLiteral("Total"), {.dono = Edit2}), 2,
+                     1);
         g->addWidget(MaskEdit1, 3, 0);
         g->addWidget(Edit2, 3, 1);
         g->addWidget(LabelSoma, 3, 2);
@@ -266,41 +235,46 @@ void TOrcamentosForm1::montaTela() {
     paginas->addWidget(PanelServicos);
 
     // Pages 2 to 5: the item lists.
-    Edit3 = caixa(this, "Edit3", tamanhoDescricao(listasOrcamento()[0]), true);
+    Edit3 = caixa(this, "Edit3",
+                  {.maiusculas = true, .maximo = tamanhoDescricao(listasOrcamento()[0])});
     Edit4 = caixa(this, "Edit4");
     BitBtn1 = botao(this, "BitBtn1", QStringLiteral("&Lançar"));
     DBGrid2 = new GradeDados(this);
-    SpeedButton5 = botaoRapido(this, "SpeedButton5", QStringLiteral("Exclui Serv. Exec."));
+    SpeedButton5 = botao(this, "SpeedButton5", QStringLiteral("Exclui Serv. Exec."), kBotaoRapido);
     PanelServicosExec = painelItens("PanelServicosExec", 0, Edit3, nullptr, Edit4, BitBtn1, DBGrid2,
                                     SpeedButton5, {"Label15", "Label16", "DBGrid2"});
     paginas->addWidget(PanelServicosExec);
 
-    Edit5 = caixa(this, "Edit5", tamanhoDescricao(listasOrcamento()[1]), true);
+    Edit5 = caixa(this, "Edit5",
+                  {.maiusculas = true, .maximo = tamanhoDescricao(listasOrcamento()[1])});
     Edit6 = caixa(this, "Edit6");
     Edit7 = caixa(this, "Edit7");
     BitBtn2 = botao(this, "BitBtn2", QStringLiteral("&Lançar"));
     DBGrid3 = new GradeDados(this);
-    SpeedButton6 = botaoRapido(this, "SpeedButton6", QStringLiteral("Exclui Mat. Util."));
+    SpeedButton6 = botao(this, "SpeedButton6", QStringLiteral("Exclui Mat. Util."), kBotaoRapido);
     PanelMatUtilizado = painelItens("PanelMatUtilizado", 1, Edit5, Edit6, Edit7, BitBtn2, DBGrid3,
                                     SpeedButton6, {"Label17", "Label18", "Label19", "DBGrid3"});
     paginas->addWidget(PanelMatUtilizado);
 
-    Edit8 = caixa(this, "Edit8", tamanhoDescricao(listasOrcamento()[2]), true);
+    Edit8 = caixa(this, "Edit8",
+                  {.maiusculas = true, .maximo = tamanhoDescricao(listasOrcamento()[2])});
     Edit9 = caixa(this, "Edit9");
     Edit10 = caixa(this, "Edit10");
     BitBtn3 = botao(this, "BitBtn3", QStringLiteral("&Lançar"));
     DBGrid4 = new GradeDados(this);
-    SpeedButton7 = botaoRapido(this, "SpeedButton7", QStringLiteral("Exclui Mat. Conta Cli."));
+    SpeedButton7 =
+        botao(this, "SpeedButton7", QStringLiteral("Exclui Mat. Conta Cli."), kBotaoRapido);
     PanelMatContCliente =
         painelItens("PanelMatContCliente", 2, Edit8, Edit9, Edit10, BitBtn3, DBGrid4, SpeedButton7,
                     {"Label20", "Label21", "Label22", "DBGrid4"});
     paginas->addWidget(PanelMatContCliente);
 
-    Edit11 = caixa(this, "Edit11", tamanhoDescricao(listasOrcamento()[3]), true);
+    Edit11 = caixa(this, "Edit11",
+                   {.maiusculas = true, .maximo = tamanhoDescricao(listasOrcamento()[3])});
     Edit12 = caixa(this, "Edit12");
     BitBtn4 = botao(this, "BitBtn4", QStringLiteral("&Lançar"));
     DBGrid5 = new GradeDados(this);
-    SpeedButton8 = botaoRapido(this, "SpeedButton8", QStringLiteral("Exclui Serv. Extras"));
+    SpeedButton8 = botao(this, "SpeedButton8", QStringLiteral("Exclui Serv. Extras"), kBotaoRapido);
     PanelServExtras = painelItens("PanelServExtras", 3, Edit11, nullptr, Edit12, BitBtn4, DBGrid5,
                                   SpeedButton8, {"Label23", "Label24", "DBGrid5"});
     paginas->addWidget(PanelServExtras);
@@ -312,16 +286,16 @@ void TOrcamentosForm1::montaTela() {
     QFont negrito = font();
     negrito.setBold(true);
     // Alt letters clear of the menu's (A, C) and of "&Lançar" and "Usar a &soma".
-    SpeedButton1 = botaoRapido(this, "SpeedButton1", QStringLiteral("&VOLTAR"));
+    SpeedButton1 = botao(this, "SpeedButton1", QStringLiteral("&VOLTAR"), kBotaoRapido);
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    SpeedButton2 = botaoRapido(this, "SpeedButton2", QStringLiteral("AVA&NÇAR"));
+    SpeedButton2 = botao(this, "SpeedButton2", QStringLiteral("AVA&NÇAR"), kBotaoRapido);
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     SpeedButton2->setLayoutDirection(Qt::RightToLeft); // the glyph to the right of the text
-    SpeedButton3 = botaoRapido(this, "SpeedButton3", QStringLiteral("C&ONCLUIR"));
+    SpeedButton3 = botao(this, "SpeedButton3", QStringLiteral("C&ONCLUIR"), kBotaoRapido);
     SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    SpeedButton4 = botaoRapido(this, "SpeedButton4", QStringLiteral("CANCELAR O&PERAÇÃO"));
+    SpeedButton4 = botao(this, "SpeedButton4", QStringLiteral("CANCELAR O&PERAÇÃO"), kBotaoRapido);
     SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BotaoAbrePdf = botaoRapido(this, "BotaoAbrePdf", QStringLiteral("ABRIR P&DF"));
+    BotaoAbrePdf = botao(this, "BotaoAbrePdf", QStringLiteral("ABRIR P&DF"), kBotaoRapido);
     BotaoAbrePdf->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     BotaoAbrePdf->setToolTip(
         QStringLiteral("Abre o PDF do orçamento gravado no visualizador do sistema"));
@@ -332,9 +306,6 @@ void TOrcamentosForm1::montaTela() {
     }
     raiz->addLayout(botoes);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
     const int larguras[3] = {50, 900, 50};
     for (int i = 0; i < 3; ++i) {
         m_painel[i] = new QLabel(StatusBar1);
@@ -344,7 +315,6 @@ void TOrcamentosForm1::montaTela() {
         StatusBar1->addWidget(m_painel[i]);
     }
     m_painel[1]->setAlignment(Qt::AlignCenter);
-    raiz->addWidget(StatusBar1);
 
     usaFonteFixa(this);
     defineLarguras(DBGrid1, {12, 54, 18, 14});
@@ -376,7 +346,7 @@ QFrame* TOrcamentosForm1::painelItens(const char* nome, int lista, QLineEdit* de
         if (!e)
             continue;
         e->setParent(p);
-        campos->addWidget(rotulo(p, qPrintable(nomes[i]), textos[c], e), 0, coluna);
+        campos->addWidget(rotulo(p, qPrintable(nomes[i]), textos[c], {.dono = e}), 0, coluna);
         campos->addWidget(e, 1, coluna);
         if (e != descricao)
             e->setFixedWidth(110);

@@ -62,9 +62,6 @@ public:
     // "Servicos.tmp", the description handed to the report generator (completion).
     db::Table Table6;
 
-    QMenuBar* MainMenu1;
-    QMenu* Arquivo1;
-    QAction* Sair1;
     QMenu* Cadastros1;
     QAction* Clientes1;
 
@@ -117,7 +114,6 @@ public:
     QPushButton* SpeedButton3; // CONCLUIR
     QPushButton* SpeedButton4; // CANCELAR OPERAÇÃO
     QPushButton* BotaoAbrePdf; // the stored quote's PDF in the desktop's viewer
-    QStatusBar* StatusBar1;
 
     // The sum of the Valor of the four lists, as LabelSoma shows it.
     double somaItens() const { return m_soma; }

@@ -1,6 +1,7 @@
 #include "shell/JanelaModulo.h"
 
 #include "ui/Aplicacao.h"
+#include "ui/Controles.h"
 #include <QHash>
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -192,6 +194,24 @@ MenuArquivo JanelaModulo::criaMenuArquivo(QBoxLayout* raiz, std::function<void()
     connect(m.Sair1, &QAction::triggered, this, [aoSair] { protegido(aoSair); });
     raiz->setMenuBar(m.MainMenu1);
     return m;
+}
+
+QVBoxLayout* JanelaModulo::montaMoldura(const OpcoesMoldura& opcoes) {
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(opcoes.margens);
+    raiz->setSpacing(opcoes.espacamento);
+    const MenuArquivo menu = criaMenuArquivo(raiz, opcoes.aoSair, opcoes.arquivo, opcoes.sair);
+    MainMenu1 = menu.MainMenu1;
+    Arquivo1 = menu.Arquivo1;
+    Sair1 = menu.Sair1;
+    // The window's controls take all the height the status bar leaves.
+    auto* corpo = new QVBoxLayout;
+    corpo->setContentsMargins(0, 0, 0, 0);
+    corpo->setSpacing(opcoes.espacamento);
+    raiz->addLayout(corpo, 1);
+    StatusBar1 = barraStatus(this);
+    raiz->addWidget(StatusBar1);
+    return corpo;
 }
 
 QMdiSubWindow* JanelaModulo::moldura() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -10,6 +11,8 @@ class QAction;
 class QBoxLayout;
 class QMenu;
 class QMenuBar;
+class QStatusBar;
+class QVBoxLayout;
 
 // The MDI area module windows open in (the main window's; tests set their own).
 QMdiArea* areaPrincipal();
@@ -20,6 +23,17 @@ struct MenuArquivo {
     QMenuBar* MainMenu1 = nullptr;
     QMenu* Arquivo1 = nullptr;
     QAction* Sair1 = nullptr;
+};
+
+// The frame a module window asks for: root layout with these margins, the
+// "Arquivo" › "Sair" menu bar at the top and the status bar "StatusBar1" at
+// the foot.
+struct OpcoesMoldura {
+    QMargins margens{4, 0, 4, 0};
+    int espacamento = -1;           // between the controls; -1: the style's
+    std::function<void()> aoSair{}; // what "Sair" does; empty: closes the window
+    QString arquivo = QStringLiteral("&Arquivo");
+    QString sair = QStringLiteral("&Sair");
 };
 
 // Base of the module windows: an MDI child with a sizeable tool-window border
@@ -44,6 +58,12 @@ public:
     // True once the window has started closing (FormClose has run).
     bool encerrada() const { return m_encerrada; }
 
+    // The frame's parts, once montaMoldura has built them.
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* Arquivo1 = nullptr;
+    QAction* Sair1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+
 signals:
     // Emitted once when the window closes, after FormClose. The window that
     // opened this one connects it with itself as context, so the hand-off
@@ -65,6 +85,9 @@ protected:
     MenuArquivo criaMenuArquivo(QBoxLayout* raiz, std::function<void()> aoSair = {},
                                 const QString& arquivo = QStringLiteral("&Arquivo"),
                                 const QString& sair = QStringLiteral("&Sair"));
+    // Builds the window's frame (OpcoesMoldura) and returns the layout its
+    // controls go in, between the menu bar and the status bar.
+    QVBoxLayout* montaMoldura(const OpcoesMoldura& opcoes = {});
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -107,4 +130,12 @@ struct EntradaModulo {
     std::function<void()> abre;             // creates and shows it
 };
 void registraModulo(int posicao, EntradaModulo entrada);
+// The tree position `posicao` opens the module window held by `referencia`
+// (abreJanela), or brings it to the front.
+template <class T> void registraJanela(int posicao, T*& referencia) {
+    registraModulo(posicao, {[&referencia]() -> QWidget* {
+                                 return referencia ? referencia->janela() : nullptr;
+                             },
+                             [&referencia] { abreJanela(referencia); }});
+}
 const EntradaModulo* moduloDaPosicao(int posicao);

@@ -14,6 +14,7 @@
 #include "shell/GeometriaJanela.h"
 #include "shell/JanelaModulo.h"
 #include "ui/Aplicacao.h"
+#include "ui/Controles.h"
 #include "ui/Dialogos.h"
 
 #include <QApplication>
@@ -96,9 +97,7 @@ TMenuPrincipalForm1::TMenuPrincipalForm1(QWidget* parent)
     // placed again whenever the layout moves or resizes the MDI area.
     MdiArea1->installEventFilter(this);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1 = barraStatus(this);
     setStatusBar(StatusBar1);
 
     ListBox1 = new QListWidget(this);

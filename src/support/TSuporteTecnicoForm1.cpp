@@ -6,8 +6,8 @@
 #include "shell/ConexaoInternet.h"
 #include "shell/Download.h"
 #include "shell/TMensagemEsperaForm1.h"
-#include "support/ModuloSuporte.h"
 #include "ui/Aplicacao.h"
+#include "ui/Controles.h"
 #include "ui/Dialogos.h"
 
 #include <QCloseEvent>
@@ -24,13 +24,6 @@
 
 TSuporteTecnicoForm1* SuporteTecnicoForm1 = nullptr;
 
-void registraModuloSuporte() {
-    registraModulo(5, {[]() -> QWidget* {
-                           return SuporteTecnicoForm1 ? SuporteTecnicoForm1->janela() : nullptr;
-                       },
-                       [] { abreJanela(SuporteTecnicoForm1); }});
-}
-
 namespace {
 
 constexpr int kLargura = 207;
@@ -39,24 +32,6 @@ constexpr int kAltura = 137;
 // Set while the installer is being fetched: the fetch waits by processing
 // events, so a second press, or the window's close, can arrive meanwhile.
 bool g_buscando = false;
-
-QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto, const QColor& cor,
-               bool negrito) {
-    auto* l = new QLabel(texto, pai);
-    l->setObjectName(QLatin1String(nome));
-    l->setAlignment(Qt::AlignCenter);
-    if (cor.isValid()) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, cor);
-        l->setPalette(p);
-    }
-    if (negrito) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
 
 const QString kConexaoRemota = QStringLiteral("Conexão Remota");
 
@@ -104,25 +79,30 @@ TSuporteTecnicoForm1::TSuporteTecnicoForm1(QWidget* parent) : JanelaModulo(paren
     Bevel2->setObjectName(QStringLiteral("Bevel2"));
     Bevel2->setFrameStyle(QFrame::Box | QFrame::Sunken);
 
-    Label1 = rotulo(this, "Label1", QStringLiteral("Suporte Técnico"), Qt::blue, false);
-    Label2 = rotulo(this, "Label2", QStringLiteral("Segunda à Sexta-Feira"), Qt::red, false);
-    Label3 =
-        rotulo(this, "Label3", QStringLiteral("das 9h às 12h e das 14h às 17h"), Qt::red, true);
-    Label4 = rotulo(this, "Label4", QStringLiteral("Tel.: 2804-5517"), Qt::blue, false);
-    Label5 = rotulo(this, "Label5", QStringLiteral("Clique aqui para enviar um e-mail"), {}, true);
+    // Centred lines, coloured and bold as drawn.
+    const Qt::Alignment centro = Qt::AlignCenter;
+    Label1 = rotulo(this, "Label1", QStringLiteral("Suporte Técnico"),
+                    {.alinhamento = centro, .cor = Qt::blue});
+    Label2 = rotulo(this, "Label2", QStringLiteral("Segunda à Sexta-Feira"),
+                    {.alinhamento = centro, .cor = Qt::red});
+    Label3 = rotulo(this, "Label3", QStringLiteral("das 9h às 12h e das 14h às 17h"),
+                    {.alinhamento = centro, .cor = Qt::red, .negrito = true});
+    Label4 = rotulo(this, "Label4", QStringLiteral("Tel.: 2804-5517"),
+                    {.alinhamento = centro, .cor = Qt::blue});
+    Label5 = rotulo(this, "Label5", QStringLiteral("Clique aqui para enviar um e-mail"),
+                    {.alinhamento = centro, .negrito = true});
     Label5->setCursor(Qt::PointingHandCursor);
     Label5->installEventFilter(this);
     // The address itself, to be copied when no mail program opens.
-    EnderecoEmail = rotulo(this, "EnderecoEmail", configuracao::emailSuporte(), {}, false);
+    EnderecoEmail =
+        rotulo(this, "EnderecoEmail", configuracao::emailSuporte(), {.alinhamento = centro});
     EnderecoEmail->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                            Qt::TextSelectableByKeyboard);
     EnderecoEmail->setCursor(Qt::IBeamCursor);
 
-    SpeedButton1 = new QPushButton(QStringLiteral("Conexão Remota"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1 =
+        botao(this, "SpeedButton1", QStringLiteral("Conexão Remota"), {.foco = Qt::NoFocus});
     SpeedButton1->setFlat(true);
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    SpeedButton1->setAutoDefault(false);
     QFont negrito = SpeedButton1->font();
     negrito.setBold(true);
     SpeedButton1->setFont(negrito);

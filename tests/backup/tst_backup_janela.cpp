@@ -4,10 +4,10 @@
 #include "Principal.h"
 #include "ServidorFtp.h"
 
+#include "app/Modulos.h"
 #include "backup/ArquivoTrabalhoBackup.h"
 #include "backup/CopiasLocais.h"
 #include "backup/LembreteBackup.h"
-#include "backup/ModuloBackup.h"
 #include "backup/RelogioBackup.h"
 #include "backup/TConfigBackupForm1.h"
 #include "data/ArquivoIni.h"
@@ -767,7 +767,7 @@ private slots:
     // Tree position 4 opens the window, and brings it to the front when open.
     void posicaoNaArvore() {
         Cenario c;
-        registraModuloBackup();
+        registraModulos();
         const EntradaModulo* m = moduloDaPosicao(4);
         QVERIFY(m);
         QCOMPARE(m->janelaAberta(), nullptr);

@@ -3,8 +3,8 @@
 #include "Principal.h"
 
 #include "Erro.h"
+#include "app/Modulos.h"
 #include "clients/DocumentoMascarado.h"
-#include "clients/ModuloClientes.h"
 #include "data/Caminhos.h"
 #include "data/ImportacaoCep.h"
 #include "db/Connection.h"
@@ -79,7 +79,7 @@ private slots:
 
     void abreNaPosicaoZeroDoMenu() {
         CenarioClientes c;
-        registraModuloClientes();
+        registraModulos();
         const EntradaModulo* e = moduloDaPosicao(0);
         QVERIFY(e);
         QVERIFY(!e->janelaAberta());

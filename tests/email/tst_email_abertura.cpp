@@ -2,10 +2,10 @@
 #include "Principal.h"
 #include "RoteiroDialogos.h"
 
+#include "app/Modulos.h"
 #include "data/Caminhos.h"
 #include "data/MD.h"
 #include "db/Query.h"
-#include "email/ModuloEmail.h"
 #include "email/TCadEmailForm1.h"
 #include "email/TEnviarEmailForm1.h"
 #include "shell/JanelaModulo.h"
@@ -35,7 +35,7 @@ Assistente* AssistenteForm = nullptr;
 
 // The main window started off-line with the e-mail module in its tree.
 struct Principal {
-    Principal() : preparado(prepara(amb)) { registraModuloEmail(); }
+    Principal() : preparado(prepara(amb)) { registraModulos(); }
     static bool prepara(Ambiente& amb) {
         amb.abreMD();
         amb.define(QStringLiteral("Download/Conexao"), QStringLiteral("nao"));

@@ -2,7 +2,7 @@
 #include "Principal.h"
 #include "ServidorSmtpHostil.h"
 
-#include "email/ModuloEmail.h"
+#include "app/Modulos.h"
 #include "platform/mail/ClienteSmtp.h"
 #include "ui/GradeDados.h"
 
@@ -23,7 +23,7 @@ namespace {
 const QString kSenha = QStringLiteral("Senha-Secreta");
 
 TCadEmailForm1* abre() {
-    registraModuloEmail();
+    registraModulos();
     moduloDaPosicao(1)->abre();
     QCoreApplication::processEvents();
     return CadEmailForm1;

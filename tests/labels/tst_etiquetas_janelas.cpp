@@ -3,9 +3,9 @@
 #include "MontagemTmpfs.h"
 #include "Principal.h"
 
+#include "app/Modulos.h"
 #include "db/Query.h"
 #include "db/Table.h"
-#include "labels/ModuloEtiquetas.h"
 #include "labels/TRelatEtiquetasClientesForm1.h"
 #include "labels/TRelatEtiquetasEmitenteForm1.h"
 #include "platform/relatorio/RelatorioEtiquetas.h"
@@ -56,7 +56,7 @@ QStringList emitentesGravados() {
 }
 
 TMenuImpEtiquetasForm1* abreMenu() {
-    registraModuloEtiquetas();
+    registraModulos();
     moduloDaPosicao(3)->abre();
     QCoreApplication::processEvents();
     return MenuImpEtiquetasForm1;
@@ -76,7 +76,7 @@ private slots:
     void menuNaPosicaoTres() {
         CenarioEtiquetas c;
         QVERIFY(c.ok);
-        registraModuloEtiquetas();
+        registraModulos();
         const EntradaModulo* e = moduloDaPosicao(3);
         QVERIFY(e);
         QVERIFY(!e->janelaAberta());

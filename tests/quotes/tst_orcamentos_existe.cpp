@@ -3,9 +3,8 @@
 #include "CenarioOrcamentos.h"
 #include "Principal.h"
 
-#include "clients/ModuloClientes.h"
+#include "app/Modulos.h"
 #include "db/Connection.h"
-#include "quotes/ModuloOrcamentos.h"
 #include "shell/TMenuPrincipalForm1.h"
 
 #include <QDate>
@@ -358,8 +357,7 @@ private slots:
         RoteiroDialogos roteiro;
         {
             TMenuPrincipalForm1 form;
-            registraModuloClientes();
-            registraModuloOrcamentos();
+            registraModulos();
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             clicaNo(form, 2);

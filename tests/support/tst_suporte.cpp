@@ -4,11 +4,11 @@
 #include "Principal.h"
 #include "ServidorHttp.h"
 
+#include "app/Modulos.h"
 #include "data/Caminhos.h"
 #include "shell/Complementos.h"
 #include "shell/JanelaModulo.h"
 #include "shell/TMensagemEsperaForm1.h"
-#include "support/ModuloSuporte.h"
 #include "support/TSuporteTecnicoForm1.h"
 #include "ui/Icone.h"
 
@@ -66,7 +66,7 @@ struct Cenario : CenarioJanelas {
         amb.define(QStringLiteral("Download/TempoLimiteMs"), QStringLiteral("1500"));
         amb.define(QStringLiteral("Digest/TeamViewer_Setup"), sha256(kInstalador));
         QDir().mkpath(caminhos::exe());
-        registraModuloSuporte();
+        registraModulos();
     }
     // The windows go before their server.
     ~Cenario() { fechaJanelas(); }

@@ -1,9 +1,8 @@
 #pragma once
 
-class TMenuPrincipalForm1;
+// What the backup subsystem brings to the main window at start-up.
 
-// Puts the backup window at position 4 of the tree menu.
-void registraModuloBackup();
+class TMenuPrincipalForm1;
 
 // Hooks the backup reminder into the main window's one-minute timer.
 void registraLembreteBackup(TMenuPrincipalForm1& principal);

@@ -1,18 +1,11 @@
-#include "backup/ModuloBackup.h"
+#include "backup/InicioBackup.h"
 
 #include "Erro.h"
 #include "backup/ArquivoTrabalhoBackup.h"
 #include "backup/LembreteBackup.h"
-#include "backup/TConfigBackupForm1.h"
 #include "data/Caminhos.h"
 #include "shell/TMenuPrincipalForm1.h"
 #include "ui/Dialogos.h"
-
-void registraModuloBackup() {
-    registraModulo(
-        4, {[]() -> QWidget* { return ConfigBackupForm1 ? ConfigBackupForm1->janela() : nullptr; },
-            [] { abreJanela(ConfigBackupForm1); }});
-}
 
 void registraLembreteBackup(TMenuPrincipalForm1& principal) {
     principal.adicionaTarefaMinuto([&principal] {
