@@ -8,7 +8,8 @@
 //  - "âncora env": glibc's defaults changed from outside only, through
 //    MALLOC_MMAP_THRESHOLD_ (what the program's own setting must match).
 // Qt's PDF writer takes and frees two 10 MiB buffers to compress each page,
-// which glibc's defaults map and unmap every time.
+// which glibc's defaults map and unmap, or trim from the heap's top, and
+// fault in again.
 #include "AlocadorPdf.h"
 #include "data/Configuracao.h"
 #include "data/MD.h"
