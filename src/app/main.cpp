@@ -1,3 +1,4 @@
+#include "AlocadorPdf.h"
 #include "Erro.h"
 #include "app/Modulos.h"
 #include "data/MD.h"
@@ -27,6 +28,8 @@ void agendaCaptura(QWidget* janela) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Labels and reports are written as PDF in this process.
+    preparaAlocadorParaPdf();
     // Numbers and dates in the firm's format (decimal comma, dd/MM/yyyy).
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     Aplicacao app(argc, argv);

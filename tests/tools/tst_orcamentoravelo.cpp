@@ -367,27 +367,46 @@ private slots:
                  qPrintable(comp));
     }
 
-    // Texts stored with their accents apart (letter + combining mark) print
-    // as the accented letters: the name, the address, the services and the
-    // items.
-    void acentosDecompostos() {
-        Descricao d;
-        const QString decomposto = QStringLiteral("JOA\u0303O DA CONCEIC\u0327A\u0303O");
-        d.nome = decomposto;
-        d.servicos = QStringLiteral("INSTALAC\u0327A\u0303O DO ARMA\u0301RIO");
-        d.listas[0].itens = {{1, QStringLiteral("PINTURA DA FACHADA E\u0301POCA"), "", "1,00"}};
-        d.codificacao = ArquivoIni::Codificacao::Utf8;
-        d.grava();
-        const Execucao e = executa(*m_amb);
-        QVERIFY2(e.codigo == 0, qPrintable(e.erro));
-        const QString orc = texto(caminhos::pdfOrcamento(42));
-        const QString comp = texto(caminhos::pdfComplemento(42));
-        QVERIFY2(orc.contains(QStringLiteral("JOÃO DA CONCEIÇÃO")), qPrintable(orc));
-        QVERIFY2(orc.contains(QStringLiteral("INSTALAÇÃO DO ARMÁRIO")), qPrintable(orc));
-        QVERIFY2(comp.contains(QStringLiteral("FACHADA ÉPOCA")), qPrintable(comp));
-        for (const QString& t : {orc, comp})
-            for (QChar c : t)
-                QVERIFY2(!c.isMark(), qPrintable(t));
+    // Texts print as written, in the name (bold), the services and an item:
+    // stored with their accents apart (letter + combining mark) they print as
+    // the accented letters; a character Liberation Sans lacks (a check mark)
+    // prints from another system font.
+    void textosComoEscritos() {
+        // Name, services, item; then what the quote and the complement show.
+        const struct {
+            QString nome, servicos, item;
+            QStringList noOrcamento;
+            QString noComplemento;
+        } casos[] = {
+            {QStringLiteral("JOA\u0303O DA CONCEIC\u0327A\u0303O"),
+             QStringLiteral("INSTALAC\u0327A\u0303O DO ARMA\u0301RIO"),
+             QStringLiteral("PINTURA DA FACHADA E\u0301POCA"),
+             {QStringLiteral("JOÃO DA CONCEIÇÃO"), QStringLiteral("INSTALAÇÃO DO ARMÁRIO")},
+             QStringLiteral("FACHADA ÉPOCA")},
+            {QStringLiteral("JOSÉ ✓ SILVA"),
+             QStringLiteral("MONTAGEM ✓ CONFERIDA"),
+             QStringLiteral("PORTA ✓"),
+             {QStringLiteral("JOSÉ ✓ SILVA"), QStringLiteral("MONTAGEM ✓ CONFERIDA")},
+             QStringLiteral("PORTA ✓")},
+        };
+        for (const auto& caso : casos) {
+            Descricao d;
+            d.nome = caso.nome;
+            d.servicos = caso.servicos;
+            d.listas[0].itens = {{1, caso.item, "", "1,00"}};
+            d.codificacao = ArquivoIni::Codificacao::Utf8;
+            d.grava();
+            const Execucao e = executa(*m_amb);
+            QVERIFY2(e.codigo == 0, qPrintable(e.erro));
+            const QString orc = texto(caminhos::pdfOrcamento(42));
+            const QString comp = texto(caminhos::pdfComplemento(42));
+            for (const QString& t : caso.noOrcamento)
+                QVERIFY2(orc.contains(t), qPrintable(orc));
+            QVERIFY2(comp.contains(caso.noComplemento), qPrintable(comp));
+            for (const QString& t : {orc, comp})
+                for (QChar c : t)
+                    QVERIFY2(!c.isMark(), qPrintable(t));
+        }
     }
 
     // A link planted at a PDF's place is never written through: the file it

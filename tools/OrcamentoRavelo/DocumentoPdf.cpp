@@ -74,6 +74,10 @@ QFont fonte(double pontos, bool negrito = false) {
     f.setPointSizeF(pontos);
     f.setBold(negrito);
     f.setStyleStrategy(QFont::PreferOutline);
+    // Hinting fits outlines to a screen's pixels; a PDF is scaled by its
+    // reader, and skipping FreeType's hinting program saves time on every
+    // glyph measured.
+    f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
 

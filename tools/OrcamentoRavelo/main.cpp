@@ -5,6 +5,7 @@
 #include "DescricaoOrcamento.h"
 #include "DocumentoPdf.h"
 
+#include "AlocadorPdf.h"
 #include "Erro.h"
 #include "data/Caminhos.h"
 #include "data/Configuracao.h"
@@ -42,6 +43,7 @@ QDate dataDoOrcamento(int numero) {
 } // namespace
 
 int main(int argc, char** argv) {
+    preparaAlocadorParaPdf();
     // Standard error carries the one-line reason of a failure and nothing else.
     qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext&, const QString& msg) {
         if (tipo == QtFatalMsg)
