@@ -244,6 +244,12 @@ public:
             throw erroSqlite(db, rc);
     }
 
+    QString countUpTo(const QString& source, int bound) const override {
+        return QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 LIMIT %2)")
+            .arg(source)
+            .arg(bound);
+    }
+
 private:
     static sqlite3* handle(const QString& connection) {
         const QVariant v = Connection::database(connection).driver()->handle();

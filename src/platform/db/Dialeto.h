@@ -75,6 +75,11 @@ public:
 
     // Runs a whole script (several statements) on the connection.
     virtual void execScript(const QString& connection, const QString& script) = 0;
+
+    // Fragments of the search planner (db/PlanoBusca.h).
+    // Number of rows of `source` ("<table> WHERE <condition>"), counted only
+    // up to `bound`: the statement gives min(matches, bound).
+    virtual QString countUpTo(const QString& source, int bound) const = 0;
 };
 
 } // namespace db
