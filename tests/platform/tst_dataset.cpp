@@ -607,6 +607,50 @@ private slots:
         QVERIFY2(roteiro.ultimo().contains("CadClientes"), qPrintable(roteiro.ultimo()));
     }
 
+    // A statement the engine refuses is named in the error after the engine's
+    // own text, so a bad statement can be told from a bad value; deleting,
+    // writing and counting all go through the same check (deleting used not
+    // to check its statement at all).
+    void erroNomeiaOComando_data() {
+        QTest::addColumn<QString>("operacao");
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("excluir") << "excluir"
+                                 << "DELETE FROM CadClientes WHERE IdRegistro = ?";
+        QTest::newRow("alterar") << "alterar"
+                                 << "UPDATE CadClientes SET Nome = ? WHERE IdRegistro = ?";
+        QTest::newRow("incluir") << "incluir"
+                                 << "INSERT INTO CadClientes (Nome) VALUES (?)";
+        QTest::newRow("contar") << "contar"
+                                << "SELECT COUNT(*) FROM CadClientes WHERE 1";
+    }
+    void erroNomeiaOComando() {
+        QFETCH(QString, operacao);
+        QFETCH(QString, comando);
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        insereClientes(q, {"ANA"});
+        db::Connection::execScript(kAliasRavelo, "ALTER TABLE CadClientes RENAME TO Outra;");
+        try {
+            if (operacao == "excluir") {
+                q.deleteRecord();
+            } else if (operacao == "contar") {
+                q.recordCount();
+            } else {
+                operacao == "alterar" ? q.edit() : q.append();
+                q.fieldByName("Nome").setString("BIA");
+                q.post();
+            }
+            QFAIL("the statement ran on a missing table");
+        } catch (const ErroBanco& e) {
+            QCOMPARE(e.causa(), ErroBanco::Causa::Outra);
+            QVERIFY2(e.mensagem().startsWith("no such table: CadClientes"),
+                     qPrintable(e.mensagem()));
+            QVERIFY2(e.mensagem().endsWith(comando), qPrintable(e.mensagem()));
+        }
+        q.cancel();
+    }
+
     // Rows come by pages; walking the whole set in both directions must meet
     // every row once, in order, also with repeated and empty ordering values.
     void paginacao_data() {

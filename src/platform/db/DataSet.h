@@ -1,6 +1,12 @@
 #pragma once
 
+#include "db/ClassificacaoComando.h"
+#include "db/ColunasConjunto.h"
+#include "db/Execucao.h"
 #include "db/Field.h"
+#include "db/PaginaChaves.h"
+#include "db/PlanoBusca.h"
+#include "db/VarreduraFatias.h"
 
 #include <QObject>
 #include <QSqlQuery>
@@ -42,23 +48,19 @@ public:
         QVector<QVariant> values; // stored values, one per visible column
     };
 
-    // The parts of a live statement.
-    struct LiveSelect {
-        QString table;
-        QString where; // may name :Par0; empty when none
-        QStringList orderColumns;
-        QVector<bool> descending;
-    };
-    // The rule that makes a set live; nothing for a read-only statement.
-    static std::optional<LiveSelect> liveSelect(const QString& statement);
+    // The rule that makes a set live (db/ClassificacaoComando.h); nothing for
+    // a read-only statement.
+    static std::optional<SelecaoViva> liveSelect(const QString& statement) {
+        return selecaoViva(statement);
+    }
 
     // Matches of a LIKE prefix counted through the index, up to this bound:
     // fewer are read through the index, more by walking the table in key order.
-    static void setDenseThreshold(int matches);
-    static int denseThreshold();
+    static void setDenseThreshold(int matches) { PlanoBusca::defineLimiteDenso(matches); }
+    static int denseThreshold() { return PlanoBusca::limiteDenso(); }
     // Slices of a fixed number of keys, one of them read when opened (0: sized
     // by time, about a frame's worth when opened). For tuning and tests.
-    static void setFixedScanSlice(int keys);
+    static void setFixedScanSlice(int keys) { VarreduraFatias::defineFatiaFixa(keys); }
 
     explicit DataSet(QObject* parent = nullptr);
     ~DataSet() override;
@@ -101,7 +103,7 @@ public:
     // The statement the set was opened with.
     QString openedStatement() const { return m_openedStatement; }
     // A slice scan is still looking for the first page's rows.
-    bool scanning() const { return m_scanning; }
+    bool scanning() const { return m_varredura.ativa(); }
     // How a live set reads its pages: "ordinary", "prefix by index", "prefix by
     // table", "trigrams" or "scan".
     QString planName() const;
@@ -131,10 +133,11 @@ public:
 signals:
     // The set of rows changed (opened, closed, refreshed, a row posted or deleted).
     void rowsChanged();
-    // Another row became current.
-    void currentChanged();
+    // Another row became current. (Const, like rowsAppended: asking eof() or
+    // isEmpty() may end a slice scan and read rows.)
+    void currentChanged() const;
     // A slice scan added rows to the leading rows, or ended.
-    void rowsAppended();
+    void rowsAppended() const;
     // A slice scan running from the event loop failed; it stopped.
     void scanFailed(const QString& message);
 
@@ -145,68 +148,53 @@ protected:
     virtual QString connection() const = 0;
 
 private:
-    struct Column {
-        QString name;
-        FieldType type = FieldType::Text;
-        int size = 0;
-    };
-    enum class Plan { Ordinary, PrefixByIndex, PrefixByTable, Trigrams, Scan };
-
     void checkActive() const;
     void checkBrowse();
     [[noreturn]] void readOnly() const;
-    void readStructure();
-    void readReadOnlyStructure();
+    int requiredField(const QString& name) const; // raises when missing
     void choosePlan();
     QVector<Row> runPage(const QString& extraCondition, const QVariantList& extraValues,
                          bool backwards, int limit) const;
     // The page following (or, backwards, preceding) `from`; from the first
     // (last) row when `from` is null.
     QVector<Row> pageFrom(const Row* from, bool backwards, int limit) const;
-    QVector<Row> planPage(const Row* from, bool backwards, int limit) const;
     QVector<Row> readOnlyPage(qint64 offset, int count) const;
-    QString keysetCondition(const Row& from, bool backwards, QVariantList& values) const;
     void setWindow(QVector<Row> rows, int pos);
     Row readRow(qint64 key) const;
     void browseMode(); // posts a pending change, the way moving away from a row does
     QString baseWhere() const;
-    QString wrapped() const; // the read-only statement as a subquery
-    void bindParameter(QSqlQuery& q, const QString& sql) const;
-    QVector<Row> readRows(QSqlQuery& q, bool live) const;
+    // :Par0 bound when `sql` names it.
+    Vinculos withParameter(const QString& sql, Vinculos values = {}) const;
+    // Runs a statement and reads its rows (in reverse when `backwards`).
+    QVector<Row> readRows(const Comando& statement, bool live, bool backwards = false) const;
 
     void startScan();
-    void scanSlice();
+    VarreduraFatias::Leitor scanReader() const;
     void continueScan(int generation);
-    void finishScan(); // ends a slice scan, reading on until a row is found
+    void finishScan() const; // ends a slice scan, reading on until a row is found
 
     State m_state = State::Inactive;
-    QString m_table; // live table, empty for a read-only set
-    QString m_where; // condition of the statement, may name :Par0
-    QStringList m_orderColumns;
-    QVector<bool> m_orderDescending;
-    QVector<Column> m_columns;
+    QString m_table;     // live table, empty for a read-only set
+    QString m_where;     // condition of the statement, may name :Par0
+    OrdemChaves m_order; // of a live set
+    ColunasConjunto m_columns;
     QString m_openedStatement;
     QVariant m_openedParameter;
 
-    Plan m_plan = Plan::Ordinary;
-    QString m_planIndex;       // index the plan reads
-    QString m_planColumn;      // the LIKE's column
-    QString m_match;           // the text index's query of a trigram plan
-    bool m_knownEmpty = false; // the plan's count found no row
+    std::optional<PlanoBusca> m_plan; // none: ordinary keyset pages
 
-    QVector<Row> m_window;    // cached rows around the current one, in order
-    qint64 m_windowStart = 0; // position of the window's first row (read-only sets)
-    bool m_atStart = false;   // the window begins at the set's first row
-    bool m_atEnd = false;     // the window ends at the set's last row
-    int m_pos = -1;
-    bool m_bof = true;
-    bool m_eof = true;
+    // The window and the scan are read lazily: eof() and isEmpty() may still
+    // end a running scan and read the rows it had not found.
+    mutable QVector<Row> m_window; // cached rows around the current one, in order
+    qint64 m_windowStart = 0;      // position of the window's first row (read-only sets)
+    bool m_atStart = false;        // the window begins at the set's first row
+    mutable bool m_atEnd = false;  // the window ends at the set's last row
+    mutable int m_pos = -1;
+    mutable bool m_bof = true;
+    mutable bool m_eof = true;
 
-    bool m_scanning = false;
-    int m_scanGeneration = 0;
-    qint64 m_scanFrom = 0; // keys up to this one are scanned
-    qint64 m_scanEnd = 0;  // highest key when the scan began
-    qint64 m_scanSlice = 16384;
+    mutable VarreduraFatias m_varredura;
+    mutable int m_scanGeneration = 0;
 
     QVector<QVariant> m_buffer;
     QVector<bool> m_changed;

@@ -273,6 +273,12 @@ public:
     void execScript(const QString& connection, const QString& script) override {
         exec(connection, script);
     }
+
+    QString countUpTo(const QString& source, int bound) const override {
+        return QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 LIMIT %2)")
+            .arg(source)
+            .arg(bound);
+    }
 };
 
 } // namespace

@@ -99,6 +99,11 @@ public:
     // through Connection::execScript, which also empties the connection's
     // catalogue.
     virtual void execScript(const QString& connection, const QString& script) = 0;
+
+    // Fragments of the search planner (db/PlanoBusca.h).
+    // Number of rows of `source` ("<table> WHERE <condition>"), counted only
+    // up to `bound`: the statement gives min(matches, bound).
+    virtual QString countUpTo(const QString& source, int bound) const = 0;
 };
 
 } // namespace db

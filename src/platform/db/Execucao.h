@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class QSqlQuery;
+
+namespace db {
+
+// A value bound to a statement: by name (":Par0"), or by position when the
+// name is empty.
+struct Vinculo {
+    QString nome;
+    QVariant valor;
+};
+using Vinculos = QVector<Vinculo>;
+
+// A statement with the values it needs bound.
+struct Comando {
+    QString texto;
+    Vinculos vinculos;
+};
+
+// Prepares `comando` on `q` (forward only), binds `vinculos` and runs it. A
+// failure raises the layer's ErroBanco (db/ErroSqlite.h); when it is not one of
+// the file's own conditions (disk full, locked, ...) the text names the
+// statement, so a bad statement can be told from a bad value.
+void executa(QSqlQuery& q, const QString& comando, const Vinculos& vinculos = {});
+void executa(QSqlQuery& q, const Comando& comando);
+// Runs a statement that gives one value (a count, a maximum) and returns it.
+QVariant executaValor(const QString& conexao, const Comando& comando);
+
+} // namespace db
