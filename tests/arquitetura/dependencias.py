@@ -73,7 +73,9 @@ def violacoes(raiz, permitidos_de):
 MOTOR = re.compile(r"sqlite3\.h|\bPRAGMA\b|sqlite_master", re.IGNORECASE)
 # "#pragma once" is the compiler's, not the engine's.
 PRAGMA_COMPILADOR = re.compile(r"^\s*#\s*pragma\b")
-LUGARES_DO_MOTOR = {"platform/db", "BackupRavelo"}
+# The backup tool copies SQLite files and the move to a server reads one: both
+# by design.
+LUGARES_DO_MOTOR = {"platform/db", "BackupRavelo", "MigraPostgresql"}
 
 
 def motor_fora_do_lugar(raiz):
