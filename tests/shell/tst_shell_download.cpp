@@ -125,7 +125,9 @@ private slots:
         BaixaEEspera(kMenu, amb.raiz() + QStringLiteral("/x.txt"));
         QVERIFY(relogio.elapsed() >= 1000); // data stopped; the limit ended it
         QCOMPARE(erros.count(), 1);
-        QCOMPARE(fins.count(), 1);
+        // The error (worker thread) ends the wait; the end notification is
+        // queued after it and may still be on its way on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(fins.count(), 1, 10000);
         QCOMPARE(fins.at(0).at(0).toBool(), false);
         QVERIFY(!download.ocupado());
     }
