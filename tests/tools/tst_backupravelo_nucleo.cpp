@@ -184,7 +184,7 @@ private slots:
         if (estragado) {
             const qint64 raiz = valorNoArquivo(
                 banco, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 't_b'"));
-            QByteArray dados = leArquivo(banco);
+            QByteArray dados = conteudo(banco);
             dados.replace((raiz - 1) * pagina + 8, 64, QByteArray(64, '\xff'));
             gravaArquivo(banco, dados);
         }
@@ -221,8 +221,8 @@ private slots:
         QCOMPARE(modo(zst), 0600);
         QCOMPARE(c.bytesComprimido, QFileInfo(zst).size());
         QCOMPARE(leMarca(zst).value_or(MarcaCopia{}).sequencia, 7);
-        const QByteArray e = leArquivo(expandida);
-        const QByteArray p = leArquivo(plana);
+        const QByteArray e = conteudo(expandida);
+        const QByteArray p = conteudo(plana);
         QCOMPARE(c.bytesBanco, qint64(e.size()));
         QCOMPARE(e.size(), p.size());
         // Past the header of page 1 (the copy's own counters), every byte as
