@@ -5,5 +5,15 @@ cd "$(dirname "$0")/.."
 scripts/instala-dependencias.sh
 scripts/compila.sh
 cd "${BUILD_DIR:-build}"
-# The tests that need a PostgreSQL server get a throw-away one of their own.
-../scripts/servidor-teste-postgresql.sh -- ctest --output-on-failure -j"$(nproc)"
+# The suite runs inside a throw-away PostgreSQL server: once with the permanent
+# database in its SQLite file (the server tests use the server), then once more
+# with it on the server (RAVELO_TESTE_MOTOR=postgresql), leaving out the tests
+# about the file itself (label so-sqlite). MOTORES=sqlite runs the first only.
+../scripts/servidor-teste-postgresql.sh -- bash -c '
+    set -e
+    ctest --output-on-failure -j"$(nproc)"
+    if [ "${MOTORES:-ambos}" != sqlite ]; then
+        echo "== De novo, com o banco no servidor PostgreSQL =="
+        RAVELO_TESTE_MOTOR=postgresql ctest --output-on-failure -j"$(nproc)" -LE so-sqlite
+    fi'
+

@@ -2,6 +2,7 @@
 #include "Erro.h"
 #include "app/Modulos.h"
 #include "data/MD.h"
+#include "data/SenhaProtegida.h"
 #include "shell/PreparacaoInicial.h"
 #include "shell/TMenuPrincipalForm1.h"
 #include "shell/TTelaInicioForm1.h"
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Ravelo"));
     // The desktop entry the package installs (window grouping, its icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("ravelo"));
+
+    // The server's password, when kept in the settings, is read with the user's key.
+    defineRevelaSenhaBanco(senhaprotegida::revela);
 
     TelaInicioForm1 = new TTelaInicioForm1;
     TelaInicioForm1->mostraJa();

@@ -53,6 +53,14 @@ QString pastaBanco() {
         valor(QStringLiteral("Dados/RAVELO"), raizDados() + QStringLiteral("/Banco")));
 }
 
+QString servidorBanco() {
+    return valor(QStringLiteral("Dados/Servidor"), {}).trimmed();
+}
+
+QString senhaServidorBanco() {
+    return valor(QStringLiteral("Dados/SenhaServidor"), {});
+}
+
 QString baseDownload() {
     QString base =
         valor(QStringLiteral("Download/Base"), QStringLiteral("https://downloads.ravelo.com.br"));

@@ -14,8 +14,14 @@ QString arquivo();
 void usaArquivo(const QString& caminho);
 std::unique_ptr<QSettings> abre();
 
-QString raizDados();                                // default ~/Ravelo
-QString pastaBanco();                               // folder of the alias "RAVELO"
+QString raizDados();  // default ~/Ravelo
+QString pastaBanco(); // folder of the alias "RAVELO"
+// Dados/Servidor: libpq connection string of the PostgreSQL server holding the
+// permanent database; empty for the SQLite file in pastaBanco().
+QString servidorBanco();
+// Dados/SenhaServidor: that server's password, in the protected form of
+// SenhaProtegida (empty when ~/.pgpass gives it).
+QString senhaServidorBanco();
 QString baseDownload();                             // scheme and host of the download server
 int tempoLimiteDownloadMs();                        // transfer ends after this long without data
 QString digestPrograma(const QString& nomeArquivo); // expected SHA-256, hex

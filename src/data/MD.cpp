@@ -1,6 +1,7 @@
 #include "data/MD.h"
 
 #include "data/Configuracao.h"
+#include "data/postgresql/BancoNoServidor.h"
 #include "db/Connection.h"
 #include "db/Migrations.h"
 
@@ -15,8 +16,25 @@ db::Migrations migracoesRavelo() {
     return db::loadMigrations(QStringLiteral(":/migracoes"));
 }
 
+namespace {
+RevelaSenha g_revelaSenha = nullptr;
+} // namespace
+
+void defineRevelaSenhaBanco(RevelaSenha revela) {
+    g_revelaSenha = revela;
+}
+
+QString senhaClaraServidorBanco() {
+    const QString guardada = configuracao::senhaServidorBanco();
+    return guardada.isEmpty() || !g_revelaSenha ? QString() : g_revelaSenha(guardada);
+}
+
 void abreBancoRavelo() {
-    db::Connection::openAlias(kAliasRavelo, configuracao::pastaBanco(), migracoesRavelo());
+    const QString servidor = configuracao::servidorBanco();
+    if (servidor.isEmpty())
+        db::Connection::openAlias(kAliasRavelo, configuracao::pastaBanco(), migracoesRavelo());
+    else
+        postgresql::abreBancoNoServidor(kAliasRavelo, servidor, senhaClaraServidorBanco());
 }
 
 TMD::TMD(QObject* parent)

@@ -37,8 +37,19 @@ extern TMD* MD;
 // The alias of the permanent database.
 inline const QString kAliasRavelo = QStringLiteral("RAVELO");
 
-// Opens (creating and migrating as needed) the database folder of the alias.
+// Opens the permanent database under the alias: on the server of
+// Dados/Servidor when that is set, else the file in the alias's database
+// folder (creating and migrating as needed).
 void abreBancoRavelo();
+
+// How the server's password kept in Dados/SenhaServidor (protected form) is
+// made clear: given by the programs that hold the user's key (the
+// application). Without it, libpq finds the password itself (~/.pgpass, or
+// PGPASSWORD, which the application gives the companion programs it starts).
+using RevelaSenha = QString (*)(const QString& guardada);
+void defineRevelaSenhaBanco(RevelaSenha revela);
+// The server's password in clear, empty when none is kept or none can be read.
+QString senhaClaraServidorBanco();
 
 // The schema scripts of the permanent database, in order.
 db::Migrations migracoesRavelo();

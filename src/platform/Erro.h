@@ -20,7 +20,18 @@ private:
 // say what happened instead of blaming its own input.
 class ErroBanco : public Erro {
 public:
-    enum class Causa { Outra, DiscoCheio, SomenteLeitura, Bloqueado, Danificado, SemAcesso };
+    // ConexaoPerdida: the server went away mid-action (nothing of it stored);
+    // Alterado: the row was changed or removed elsewhere since it was read.
+    enum class Causa {
+        Outra,
+        DiscoCheio,
+        SomenteLeitura,
+        Bloqueado,
+        Danificado,
+        SemAcesso,
+        ConexaoPerdida,
+        Alterado,
+    };
     explicit ErroBanco(const QString& mensagem, Causa causa = Causa::Outra)
         : Erro(mensagem), m_causa(causa) {}
     Causa causa() const { return m_causa; }

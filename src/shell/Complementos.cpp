@@ -2,8 +2,11 @@
 
 #include "data/Caminhos.h"
 #include "data/Configuracao.h"
+#include "data/MD.h"
 #include "data/Rotinas.h"
 #include "shell/BaixaEEspera.h"
+
+#include "Erro.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +14,27 @@
 #include <openssl/evp.h>
 
 #include <memory>
+
+namespace {
+
+// Our companion programs read the permanent database as well: a server's
+// password kept in the settings goes to them in their environment (only the
+// same user can read a process's environment), never on a command line.
+QProcessEnvironment ambienteDoComplemento() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (configuracao::servidorBanco().isEmpty())
+        return env;
+    try {
+        if (const QString senha = senhaClaraServidorBanco(); !senha.isEmpty())
+            env.insert(QStringLiteral("PGPASSWORD"), senha);
+    } catch (const Erro& e) {
+        // libpq may still find it in ~/.pgpass; the program says if it cannot.
+        qWarning("%s", qUtf8Printable(e.mensagem()));
+    }
+    return env;
+}
+
+} // namespace
 
 QString nomeComplemento(Complemento c) {
     switch (c) {
@@ -104,6 +128,8 @@ ExecucaoComplemento executaComplementoRelatando(Complemento c,
     QProcess processo;
     processo.setProgram(info.absoluteFilePath());
     processo.setWorkingDirectory(info.absolutePath());
+    if (c != Complemento::TeamViewer)
+        processo.setProcessEnvironment(ambienteDoComplemento());
     processo.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     processo.setInputChannelMode(QProcess::ForwardedInputChannel);
     processo.start();

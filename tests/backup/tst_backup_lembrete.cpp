@@ -223,6 +223,7 @@ private slots:
     // A stored value that is not a time: the error reaches the default error
     // display and the timer runs again.
     void erroDeConversao() {
+        RAVELO_SO_SQLITE(); // the file keeps text in a time column
         Ambiente amb;
         amb.abreMD();
         grava({{}, QStringLiteral("TODO DIA"), QStringLiteral("18:00"), {}});

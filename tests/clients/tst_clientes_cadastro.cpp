@@ -502,10 +502,8 @@ private slots:
             CenarioClientes::executa(
                 QStringLiteral("INSERT INTO %1 (CodCliente) VALUES (:Par0)").arg(QLatin1String(t)),
                 a);
-        db::Query gatilho;
-        gatilho.setSql({QStringLiteral("CREATE TRIGGER falha BEFORE DELETE ON CadClientesDet"),
-                        QStringLiteral("BEGIN SELECT RAISE(ABORT, 'disco cheio'); END")});
-        gatilho.execSql();
+        Ambiente::criaFalha(QStringLiteral("CadClientesDet"), QStringLiteral("DELETE"), {},
+                            QStringLiteral("disco cheio"));
         TCadClientesForm1* f = c.abreCadastro();
         QTest::mouseClick(f->SpeedButton4, Qt::LeftButton);
         QCOMPARE(c.roteiro.caixas.last().tipo, QStringLiteral("erro"));

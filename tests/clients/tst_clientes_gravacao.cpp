@@ -199,11 +199,8 @@ private slots:
         Ambiente amb;
         amb.abreMD();
         const int existente = cliente(QStringLiteral("ANTIGO"));
-        db::Query gatilho;
-        gatilho.setSql({QStringLiteral("CREATE TRIGGER Recusa BEFORE INSERT ON CadClientes WHEN "
-                                       "NEW.Nome = 'RECUSADO' BEGIN SELECT RAISE(ABORT, "
-                                       "'recusado'); END")});
-        gatilho.execSql();
+        Ambiente::criaFalha(QStringLiteral("CadClientes"), QStringLiteral("INSERT"),
+                            QStringLiteral("NEW.Nome = 'RECUSADO'"), QStringLiteral("recusado"));
         abreClientes();
         CadastroCliente dados;
         dados.nome = QStringLiteral("RECUSADO");

@@ -1,5 +1,7 @@
 #include "Ambiente.h"
 
+#include "BancoPostgresqlTeste.h"
+
 #include "data/Configuracao.h"
 #include "data/MD.h"
 #include "db/Connection.h"
@@ -11,10 +13,46 @@ Ambiente::Ambiente() {
     define(QStringLiteral("Download/Base"), QStringLiteral("http://127.0.0.1:9"));
     // Passwords under a key file of this folder, never the desktop's secret store.
     define(QStringLiteral("Senhas/Cofre"), QStringLiteral("arquivo"));
+    if (noServidor()) {
+        if (servidorPostgresqlTeste().isEmpty())
+            qFatal("RAVELO_TESTE_MOTOR=postgresql pede RAVELO_TESTE_POSTGRESQL "
+                   "(scripts/servidor-teste-postgresql.sh -- ...)");
+        m_servidor = std::make_unique<BancoPostgresqlTeste>();
+        define(QStringLiteral("Dados/Servidor"), m_servidor->conexao());
+    }
+}
+
+void Ambiente::criaFalha(const QString& tabela, const QString& momento, const QString& condicao,
+                         const QString& mensagem) {
+    static int contador = 0;
+    const QString nome = QStringLiteral("falha_%1").arg(++contador);
+    const QString texto = QString(mensagem).replace(u'\'', QStringLiteral("''"));
+    QString script;
+    if (db::Connection::database(kAliasRavelo).driverName() == u"QPSQL") {
+        const QString linha = momento == u"DELETE" ? QStringLiteral("OLD") : QStringLiteral("NEW");
+        script = QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN IF %2 THEN RAISE EXCEPTION '%3'; END IF; RETURN %4; END "
+                                "$$; CREATE TRIGGER %1 BEFORE %5 ON %6 FOR EACH ROW EXECUTE "
+                                "FUNCTION %1();")
+                     .arg(nome, condicao.isEmpty() ? QStringLiteral("TRUE") : condicao, texto,
+                          linha, momento, tabela);
+    } else {
+        script =
+            QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, "
+                           "'%5'); END;")
+                .arg(nome, momento, tabela,
+                     condicao.isEmpty() ? QString() : QStringLiteral("WHEN ") + condicao, texto);
+    }
+    db::Connection::execScript(kAliasRavelo, script);
+}
+
+bool Ambiente::noServidor() {
+    return qEnvironmentVariable("RAVELO_TESTE_MOTOR") == u"postgresql";
 }
 
 Ambiente::~Ambiente() {
     fechaMD();
+    m_servidor.reset(); // its database is dropped once nothing uses it
     configuracao::usaArquivo({});
 }
 

@@ -152,6 +152,7 @@ private slots:
 
     // A full disk is said as such, not blamed on a line; nothing changes.
     void discoCheio() {
+        RAVELO_SO_SQLITE(); // the file on a full disk
         QTemporaryDir dir;
         MontagemTmpfs disco(dir.path() + QStringLiteral("/disco"), QStringLiteral("2m"));
         if (disco.ok()) {

@@ -186,9 +186,10 @@ private slots:
                 QStringLiteral("host=%1 dbname=x connect_timeout=2").arg(vazia.path()));
             QFAIL("conectou a um servidor que não existe");
         } catch (const ErroBanco& e) {
-            QVERIFY2(
-                e.mensagem().startsWith(u"Não foi possível conectar ao servidor PostgreSQL.\n"),
-                qPrintable(e.mensagem()));
+            QVERIFY2(e.mensagem().startsWith(
+                         QStringLiteral("O servidor de banco de dados %1 não respondeu.")
+                             .arg(vazia.path())),
+                     qPrintable(e.mensagem()));
             QCOMPARE(e.causa(), ErroBanco::Causa::SemAcesso);
         }
         QVERIFY(!QSqlDatabase::contains(QStringLiteral("inalcancavel")));

@@ -84,6 +84,7 @@ private slots:
     }
 
     void gravar() {
+        RAVELO_SO_SQLITE(); // reads the file's bytes
         CenarioEmail c;
         TCadEmailForm1* f = abre();
         f->janela()->showNormal();

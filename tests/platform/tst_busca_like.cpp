@@ -7,6 +7,7 @@
 #include "data/Acentos.h"
 #include "data/MD.h"
 #include "db/Connection.h"
+#include "db/Dialeto.h"
 #include "db/Migrations.h"
 #include "db/Query.h"
 #include "ui/DataSetModel.h"
@@ -49,10 +50,22 @@ void preencheClientes() {
     });
 }
 
+// A plain LIKE as the engine must read it to fold ASCII case as the layer
+// does (the server's own LIKE tells case apart).
+QString porLike(const QString& comando) {
+    return db::Dialeto::of(kAliasRavelo).adapt(comando);
+}
+
+// The server engine picks its own indexes: its plan has one name.
+QString planoDoMotor(const QString& plano) {
+    return Ambiente::noServidor() ? QStringLiteral("server") : plano;
+}
+
 QStringList likeDireto(const QString& coluna, const QString& padrao) {
     QSqlQuery s(db::Connection::database(kAliasRavelo));
-    s.prepare(QStringLiteral("SELECT Nome FROM CadClientes WHERE %1 LIKE ? ORDER BY IdRegistro")
-                  .arg(coluna));
+    s.prepare(
+        porLike(QStringLiteral("SELECT Nome FROM CadClientes WHERE %1 LIKE ? ORDER BY IdRegistro")
+                    .arg(coluna)));
     s.addBindValue(padrao);
     if (!s.exec())
         throw ErroBanco("like");
@@ -161,9 +174,9 @@ QList<int> filtra(const QVector<Cliente>& clientes, const QString& coluna, const
 
 QList<int> codigosDiretos(const QString& coluna, const QString& padrao) {
     QSqlQuery s(db::Connection::database(kAliasRavelo));
-    s.prepare(
+    s.prepare(porLike(
         QStringLiteral("SELECT CodCliente FROM CadClientes WHERE %1 LIKE ? ORDER BY IdRegistro")
-            .arg(coluna));
+            .arg(coluna)));
     s.addBindValue(padrao);
     if (!s.exec())
         throw ErroBanco("like");
@@ -290,7 +303,7 @@ private slots:
         const QStringList esperado = likeDireto(coluna, padrao);
         Query& q = MD->Query1;
         abre(q, coluna, padrao);
-        QCOMPARE(q.planName(), plano);
+        QCOMPARE(q.planName(), planoDoMotor(plano));
         QCOMPARE(q.isEmpty(), esperado.isEmpty());
         QCOMPARE(adiante(q), esperado);
         QCOMPARE(atras(q), esperado);
@@ -386,7 +399,7 @@ private slots:
 
         Query& q = MD->Query1;
         abre(q, coluna + QStringLiteral("Busca"), semAcentos(padrao));
-        QCOMPARE(q.planName(), plano);
+        QCOMPARE(q.planName(), planoDoMotor(plano));
         QCOMPARE(q.isEmpty(), esperado.isEmpty());
         const QList<int> achados = codigos(q);
         QCOMPARE(achados, esperado);
@@ -419,6 +432,7 @@ private slots:
     // typed, and both the way Unicode's decomposition says: on insert, on
     // update and through a data set, one character for one.
     void dobraIgualNosDoisLados() {
+        RAVELO_SO_SQLITE();
         Ambiente amb;
         amb.abreMD();
         QString texto;
@@ -468,6 +482,7 @@ private slots:
     // A contains search without a trigram scans in slices from the event loop:
     // the grid gets rows as they are found, and a new search drops the old scan.
     void varreduraEmFatias() {
+        RAVELO_SO_SQLITE();
         Ambiente amb;
         amb.abreMD();
         preencheClientes();
@@ -490,7 +505,7 @@ private slots:
         abre(q, "Fantasia", "%QZ%");
         QVERIFY(q.scanning());
         abre(q, "Nome", "ZUL%");
-        QCOMPARE(q.planName(), QStringLiteral("prefix by index"));
+        QCOMPARE(q.planName(), planoDoMotor(QStringLiteral("prefix by index")));
         acrescimos = 0;
         QTest::qWait(50);
         QCOMPARE(acrescimos, 0);
@@ -508,6 +523,7 @@ private slots:
     // Asking for what a scan has not found yet reads on at once: the answers
     // are those of a set read whole.
     void perguntasDuranteAVarredura() {
+        RAVELO_SO_SQLITE();
         Ambiente amb;
         amb.abreMD();
         preencheClientes();
@@ -539,6 +555,7 @@ private slots:
     // the columns without accents filled, their index and trigram index and
     // counts built, and new clients kept by the triggers.
     void migracaoTrazClientesExistentes() {
+        RAVELO_SO_SQLITE();
         Ambiente amb;
         db::Migrations anteriores;
         for (const db::Migration& m : db::loadMigrations(QStringLiteral(":/migracoes")))
@@ -595,9 +612,9 @@ private slots:
 
         Query& q = MD->Query1;
         abre(q, "FantasiaBusca", "%JOAO%");
-        QCOMPARE(q.planName(), QStringLiteral("trigrams"));
+        QCOMPARE(q.planName(), planoDoMotor(QStringLiteral("trigrams")));
         abre(q, "NomeBusca", "JOAO%");
-        QCOMPARE(q.planName(), QStringLiteral("prefix by index"));
+        QCOMPARE(q.planName(), planoDoMotor(QStringLiteral("prefix by index")));
         QCOMPARE(codigos(q), (QList<int>{1, 2}));
         abre(q, "FantasiaBusca", "%UDIO ÆR%");
         QCOMPARE(codigos(q), (QList<int>{5}));
@@ -652,6 +669,7 @@ private slots:
 
     // The trigram counts follow inserts, updates and deletes.
     void contagemDeTrigramas() {
+        RAVELO_SO_SQLITE();
         Ambiente amb;
         amb.abreMD();
         const auto contagem = [](const char* tabela, const QString& t) {

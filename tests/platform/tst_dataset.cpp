@@ -409,7 +409,7 @@ private slots:
         QTest::newRow("duas tabelas") << "SELECT * FROM CadClientes, Orcamento" << false;
         QTest::newRow("colunas") << "SELECT Nome FROM CadClientes" << false;
         QTest::newRow("contagem") << "SELECT COUNT(*) FROM CadClientes" << false;
-        QTest::newRow("GROUP BY") << "SELECT * FROM CadClientes GROUP BY Nome" << false;
+        QTest::newRow("GROUP BY") << "SELECT Nome FROM CadClientes GROUP BY Nome" << false;
         QTest::newRow("LIMIT") << "SELECT * FROM CadClientes LIMIT 3" << false;
         QTest::newRow("UNION") << "SELECT * FROM CadClientes UNION SELECT * FROM CadClientes"
                                << false;
@@ -513,6 +513,7 @@ private slots:
         QTest::newRow("-2^31-1") << "INTEGER" << QVariant(qint64(-2147483649LL)) << "'-2147483649'";
     }
     void inteiroForaDe32Bits() {
+        RAVELO_SO_SQLITE(); // the file keeps any number in any column
         QFETCH(QString, declarado);
         QFETCH(QVariant, guardado);
         QFETCH(QString, erro);
@@ -543,6 +544,7 @@ private slots:
     // What is learnt about a schema belongs to its connection: the same alias
     // over another database file answers for that file.
     void conhecimentoDoEsquemaPorConexao() {
+        RAVELO_SO_SQLITE(); // another file under the same alias
         Ambiente amb;
         amb.abreMD();
         QCOMPARE(db::Connection::trigramIndex(kAliasRavelo, "CadClientes", "Fantasia"),
@@ -614,18 +616,31 @@ private slots:
     void erroNomeiaOComando_data() {
         QTest::addColumn<QString>("operacao");
         QTest::addColumn<QString>("comando");
+        // On the server the client tables keep a row version, names come
+        // back in lower case and an insert gives its key back.
+        QTest::addColumn<QString>("noServidor");
         QTest::newRow("excluir") << "excluir"
-                                 << "DELETE FROM CadClientes WHERE IdRegistro = ?";
+                                 << "DELETE FROM CadClientes WHERE IdRegistro = ?"
+                                 << "DELETE FROM CadClientes WHERE IdRegistro = ? AND "
+                                    "VersaoRegistro = ?";
         QTest::newRow("alterar") << "alterar"
-                                 << "UPDATE CadClientes SET Nome = ? WHERE IdRegistro = ?";
+                                 << "UPDATE CadClientes SET Nome = ? WHERE IdRegistro = ?"
+                                 << "UPDATE CadClientes SET nome = ? WHERE IdRegistro = ? AND "
+                                    "VersaoRegistro = ?";
         QTest::newRow("incluir") << "incluir"
-                                 << "INSERT INTO CadClientes (Nome) VALUES (?)";
+                                 << "INSERT INTO CadClientes (Nome) VALUES (?)"
+                                 << "INSERT INTO CadClientes (nome) VALUES (?) RETURNING "
+                                    "IdRegistro";
         QTest::newRow("contar") << "contar"
-                                << "SELECT COUNT(*) FROM CadClientes WHERE 1";
+                                << "SELECT COUNT(*) FROM CadClientes WHERE 1 = 1"
+                                << "SELECT COUNT(*) FROM CadClientes WHERE 1 = 1";
     }
     void erroNomeiaOComando() {
         QFETCH(QString, operacao);
         QFETCH(QString, comando);
+        QFETCH(QString, noServidor);
+        if (Ambiente::noServidor())
+            comando = noServidor;
         Ambiente amb;
         amb.abreMD();
         Query& q = *clientes();
@@ -644,7 +659,9 @@ private slots:
             QFAIL("the statement ran on a missing table");
         } catch (const ErroBanco& e) {
             QCOMPARE(e.causa(), ErroBanco::Causa::Outra);
-            QVERIFY2(e.mensagem().startsWith("no such table: CadClientes"),
+            QVERIFY2(e.mensagem().startsWith(Ambiente::noServidor()
+                                                 ? "ERROR:  relation \"cadclientes\" does not exist"
+                                                 : "no such table: CadClientes"),
                      qPrintable(e.mensagem()));
             QVERIFY2(e.mensagem().endsWith(comando), qPrintable(e.mensagem()));
         }
@@ -684,9 +701,11 @@ private slots:
         });
         if (!ordem.isEmpty()) {
             std::stable_sort(esperado.begin(), esperado.end(), [&](const auto& a, const auto& b) {
-                // NULL comes first ascending, last descending; ties by insertion.
-                const int va = a.first.isNull() ? -1 : a.first.toInt();
-                const int vb = b.first.isNull() ? -1 : b.first.toInt();
+                // NULL comes where the engine sorts it (first ascending on the
+                // file, last on the server); ties by insertion.
+                const int nulo = db::Dialeto::of(kAliasRavelo).nullsFirst() ? -1 : 1 << 30;
+                const int va = a.first.isNull() ? nulo : a.first.toInt();
+                const int vb = b.first.isNull() ? nulo : b.first.toInt();
                 return decrescente ? va > vb : va < vb;
             });
         }
@@ -813,6 +832,7 @@ private slots:
         QTest::newRow("pasta no lugar do arquivo") << QByteArray();
     }
     void arquivoDeBancoInutilizavel() {
+        RAVELO_SO_SQLITE(); // unusable files
         QFETCH(QByteArray, conteudo);
         Ambiente amb;
         QDir().mkpath(amb.pastaBanco());
@@ -841,6 +861,7 @@ private slots:
     }
 
     void esquemaAvancaSemPerderLinhas() {
+        RAVELO_SO_SQLITE(); // the file's own migrations
         Ambiente amb;
         amb.abreMD();
         insereClientes(*clientes(), {"ANA", "BIA"});
@@ -898,7 +919,9 @@ private slots:
         });
         QStringList esperado;
         QSqlQuery s(db::Connection::database(kAliasRavelo));
-        s.prepare("SELECT Nome FROM CadClientes WHERE Fantasia LIKE ? ORDER BY IdRegistro");
+        s.prepare(
+            db::Dialeto::of(kAliasRavelo)
+                .adapt("SELECT Nome FROM CadClientes WHERE Fantasia LIKE ? ORDER BY IdRegistro"));
         s.addBindValue(padrao);
         QVERIFY(s.exec());
         while (s.next())
@@ -925,6 +948,7 @@ private slots:
     }
 
     void buscaPorFantasiaComIndiceDeTrigramas() {
+        RAVELO_SO_SQLITE(); // the file's text index
         Ambiente amb;
         amb.abreMD();
         Query& q = *clientes();

@@ -41,6 +41,13 @@ int tamanhoDeclarado(const QString& alvo) {
     const QString tabela = alvo.section(QLatin1Char('.'), 0, 0);
     const QString campo = alvo.section(QLatin1Char('.'), 1, 1);
     QSqlQuery q(db::Connection::database(kAliasRavelo));
+    if (Ambiente::noServidor()) {
+        q.prepare(QStringLiteral("SELECT character_maximum_length FROM information_schema.columns "
+                                 "WHERE table_name = lower(?) AND column_name = lower(?)"));
+        q.addBindValue(tabela);
+        q.addBindValue(campo);
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    }
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(tabela)))
         return -1;
     while (q.next())

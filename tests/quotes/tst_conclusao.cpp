@@ -37,16 +37,17 @@ const char* const kTabelasItens[4] = {"OrcamentoServicoExec", "OrcamentoMatUtili
 
 QVariant sql(const QString& comando, const QVariantList& valores = {}) {
     QSqlQuery q(db::Connection::database(kAliasRavelo));
-    if (!q.prepare(comando))
+    // Without values, as it stands: a server prepares no ALTER.
+    if (valores.isEmpty() ? !q.exec(comando) : !q.prepare(comando))
         throw Erro(q.lastError().text());
     for (const QVariant& v : valores)
         q.addBindValue(v);
-    if (!q.exec())
+    if (!valores.isEmpty() && !q.exec())
         throw Erro(q.lastError().text());
     return q.next() ? q.value(0) : QVariant();
 }
 
-int conta(const QString& tabela, const QString& condicao = "1") {
+int conta(const QString& tabela, const QString& condicao = "1 = 1") {
     return sql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tabela, condicao)).toInt();
 }
 

@@ -114,6 +114,7 @@ private slots:
     // loop; the key release must not read it all, and AVANÇAR comes on when
     // the scan finds the client.
     void pesquisaEmFatias() {
+        RAVELO_SO_SQLITE(); // slice scans are the file engine's plan
         CenarioOrcamentos c;
         for (int i = 0; i < 40; ++i)
             registros::cliente(QStringLiteral("CLIENTE %1").arg(i), QStringLiteral("LOJA"));

@@ -257,9 +257,7 @@ private slots:
         CenarioOrcamentos c;
         const Quotes q = exemplo();
         pdfsDe(q.numeros);
-        db::Connection::execScript(kAliasRavelo,
-                                   "CREATE TRIGGER falha BEFORE DELETE ON OrcamentoMatContaCli "
-                                   "BEGIN SELECT RAISE(ABORT, 'arquivo travado'); END;");
+        Ambiente::criaFalha("OrcamentoMatContaCli", "DELETE", {}, "arquivo travado");
         c.escolhe(QStringLiteral("ana"));
         TOrcamentosExisteForm1* l = OrcamentosExisteForm1;
         l->DBGrid1->setCurrentIndex(l->DBGrid1->model()->index(1, 0));

@@ -258,6 +258,7 @@ private slots:
     // takes none of the stored rows, a description too long for the list's
     // field keeps what fits.
     void reabreListaInteiraOuNada() {
+        RAVELO_SO_SQLITE(); // the server keeps column types and lengths
         Ambiente amb;
         amb.abreMD();
         const int n = gravados::orcamento(7, QStringLiteral("ANA"), QDate(2026, 3, 4), 1);
@@ -337,9 +338,7 @@ private slots:
         gravados::item("OrcamentoServicoExec", "ServicoExec", n, 1, "X", 0, 1);
         gravados::item("OrcamentoMatUtilizado", "MaterialUtil", n, 1, "X", 1, 1);
         gravados::item("OrcamentoMatContaCli", "MaterialContaCli", n, 1, "X", 1, 1);
-        db::Connection::execScript(kAliasRavelo,
-                                   "CREATE TRIGGER falha BEFORE DELETE ON OrcamentoMatContaCli "
-                                   "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END;");
+        Ambiente::criaFalha("OrcamentoMatContaCli", "DELETE", {}, "disco cheio");
         db::Query& q2 = MD->Query2;
         q2.setSql(
             {"SELECT *", "FROM Orcamento", "WHERE", "(CodCliente) = :Par0", "Order By NumeroOrc"});

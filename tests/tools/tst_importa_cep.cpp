@@ -57,6 +57,7 @@ private slots:
 
     // A damaged database is named and left alone, and the import fails.
     void bancoDanificado() {
+        RAVELO_SO_SQLITE(); // a damaged file
         Ambiente amb;
         amb.abreMD();
         db::Connection::execScript(

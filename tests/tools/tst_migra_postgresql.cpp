@@ -1,16 +1,20 @@
+#include "Arquivos.h"
 #include "BancoPostgresqlTeste.h"
 #include "Principal.h"
 
 #include "CopiaParaPostgresql.h"
 #include "Erro.h"
 #include "data/Acentos.h"
+#include "data/Configuracao.h"
 #include "data/MD.h"
+#include "data/SenhaProtegida.h"
 #include "data/postgresql/ConexaoPostgresql.h"
 #include "data/postgresql/MigracoesPostgresql.h"
 #include "db/Connection.h"
 
 #include <QDate>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -303,6 +307,39 @@ private slots:
         QVERIFY2(copia.exitCode() == 0, qPrintable(copia.readAllStandardError()));
         QVERIFY2(saida.contains(u"CadClientes: 3 linhas\n"), qPrintable(saida));
         QVERIFY2(saida.contains(u"Copiadas 13 linhas de 14 tabelas.\n"), qPrintable(saida));
+    }
+
+    // --guarda-senha: the password typed is kept only in its protected form,
+    // and the application reads it back; an empty one writes nothing.
+    void guardaSenha() {
+        QTemporaryDir pasta;
+        const QString ini = pasta.filePath(QStringLiteral("Ravelo.ini"));
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue(QStringLiteral("Senhas/Cofre"), QStringLiteral("arquivo"));
+        }
+        const auto roda = [&](const QByteArray& entrada) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("RAVELO_CONFIG"), ini);
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(RAVELO_MIGRA_POSTGRESQL), {QStringLiteral("--guarda-senha")});
+            p.write(entrada);
+            p.closeWriteChannel();
+            p.waitForFinished(30000);
+            return p.exitCode();
+        };
+        QCOMPARE(roda("\n"), 2);
+        QVERIFY(
+            !QSettings(ini, QSettings::IniFormat).contains(QStringLiteral("Dados/SenhaServidor")));
+
+        QCOMPARE(roda("s3gr3do com espaço\n"), 0);
+        QVERIFY(!conteudo(ini).contains("s3gr3do"));
+        configuracao::usaArquivo(ini);
+        const QString guardada = configuracao::senhaServidorBanco();
+        QVERIFY(senhaprotegida::protegida(guardada));
+        QCOMPARE(senhaprotegida::revela(guardada), QStringLiteral("s3gr3do com espaço"));
+        configuracao::usaArquivo({});
     }
 };
 

@@ -23,7 +23,8 @@ namespace {
 // The quote's date lives in the database, not in the description; a
 // document without it is still a document.
 QDate dataDoOrcamento(int numero) {
-    if (!QFileInfo::exists(db::Connection::databaseFile(configuracao::pastaBanco())))
+    if (configuracao::servidorBanco().isEmpty() &&
+        !QFileInfo::exists(db::Connection::databaseFile(configuracao::pastaBanco())))
         return {};
     try {
         abreBancoRavelo();

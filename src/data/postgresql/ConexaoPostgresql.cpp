@@ -14,6 +14,40 @@ ErroBanco erroSintaxe(const QString& falta) {
         QStringLiteral("A conexão com o servidor PostgreSQL está mal escrita: %1.").arg(falta));
 }
 
+// What the user can do about a server that did not let the connection in,
+// told from libpq's text (it gives no code for these), the text after it.
+QString motivoSemConexao(const ParametrosConexao& parametros, const QString& texto) {
+    const QString host = valorConexao(parametros, QStringLiteral("host"));
+    const QString porta = valorConexao(parametros, QStringLiteral("port"));
+    const QString banco = valorConexao(parametros, QStringLiteral("dbname"));
+    const QString usuario = valorConexao(parametros, QStringLiteral("user"));
+    const QString servidor = (host.isEmpty() ? QStringLiteral("local") : host) +
+                             (porta.isEmpty() ? QString() : QLatin1Char(':') + porta);
+    QString simples;
+    if (texto.contains(u"does not exist") && texto.contains(u"database"))
+        simples = QStringLiteral("O banco de dados \"%1\" não existe no servidor %2. Crie-o "
+                                 "(createdb) ou corrija o nome em Dados/Servidor nas "
+                                 "configurações.")
+                      .arg(banco, servidor);
+    else if (texto.contains(u"authentication") || texto.contains(u"no password") ||
+             texto.contains(u"pg_hba.conf") || texto.contains(u"role"))
+        simples = QStringLiteral("O servidor de banco de dados %1 recusou o usuário \"%2\" ou a "
+                                 "senha. Confira o usuário em Dados/Servidor e a senha (em "
+                                 "~/.pgpass ou nas configurações).")
+                      .arg(servidor, usuario);
+    else if (texto.contains(u"certificate") || texto.contains(u"SSL"))
+        simples = QStringLiteral("A conexão segura com o servidor de banco de dados %1 falhou: o "
+                                 "certificado dele não foi aceito ou ele não oferece TLS. "
+                                 "Confira sslmode e sslrootcert em Dados/Servidor.")
+                      .arg(servidor);
+    else
+        simples = QStringLiteral("O servidor de banco de dados %1 não respondeu. Confira se ele "
+                                 "está ligado e se a rede desta estação está funcionando, e abra "
+                                 "o Ravelo de novo.")
+                      .arg(servidor);
+    return simples + QLatin1Char('\n') + texto.trimmed();
+}
+
 bool espaco(QChar c) {
     return c.isSpace();
 }
@@ -126,9 +160,7 @@ QSqlDatabase abreConexao(const QString& nome, const QString& texto) {
         const QString motivo = banco.lastError().text();
         banco = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome);
-        throw ErroBanco(
-            QStringLiteral("Não foi possível conectar ao servidor PostgreSQL.\n%1").arg(motivo),
-            ErroBanco::Causa::SemAcesso);
+        throw ErroBanco(motivoSemConexao(parametros, motivo), ErroBanco::Causa::SemAcesso);
     }
     return banco;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/ComandosScript.h"
 #include "db/Migrations.h"
 
 #include <QSqlDatabase>
@@ -12,12 +13,7 @@ namespace postgresql {
 
 db::Migrations migracoes();
 
-// The statements of a script, one by one, so the server's refusal names the
-// one it refuses: split at the semicolons outside quotes ('...', "..."),
-// dollar quotes ($$...$$, $marca$...$marca$) and comments. Statements empty
-// but for comments are left out. Scripts write \' as '' (E'' strings with
-// \' are not read).
-QStringList comandosDoScript(const QString& script);
+using db::comandosDoScript;
 
 // The highest script number applied; 0 for a database without the table.
 int versaoEsquema(QSqlDatabase& banco);

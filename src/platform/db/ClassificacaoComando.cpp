@@ -46,7 +46,7 @@ QString subconsulta(const QString& comando) {
     static const QRegularExpression trailing(QStringLiteral(";\\s*$"));
     QString statement = comando;
     statement.remove(trailing);
-    return QStringLiteral("(\n%1\n)").arg(statement);
+    return QStringLiteral("(\n%1\n) AS conjunto").arg(statement);
 }
 
 bool nomeiaPar0(const QString& comando) {

@@ -24,7 +24,8 @@ std::optional<SelecaoViva> selecaoViva(const QString& comando);
 
 // The statement gives rows (SELECT, WITH, VALUES) and can be opened.
 bool devolveLinhas(const QString& comando);
-// The statement as a subquery, "(...)", without its final semicolon.
+// The statement as a named subquery, "(...) AS conjunto", without its final
+// semicolon (a server engine wants every subquery named).
 QString subconsulta(const QString& comando);
 bool nomeiaPar0(const QString& comando);
 

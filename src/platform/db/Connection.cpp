@@ -4,12 +4,14 @@
 #include "Erro.h"
 #include "db/Catalogo.h"
 #include "db/Dialeto.h"
+#include "db/ErroPostgresql.h"
 #include "db/ErroSqlite.h"
 #include "db/RestauracaoPendente.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <map>
@@ -225,18 +227,38 @@ QSqlDatabase Connection::database(const QString& name) {
     return db;
 }
 
+namespace {
+
+// The layer's error for a failed begin or commit on `name`.
+ErroBanco transactionError(const QString& name, const QSqlDatabase& db) {
+    const QSqlError error = db.lastError();
+    if (db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+        return erroSqlite(error, db.databaseName());
+    if (Dialeto::of(name).reconnectIfLost(name))
+        return erroConexaoPerdida(nomeServidor(name), error.text());
+    return erroPostgresql(error);
+}
+
+} // namespace
+
 void Connection::transaction(const QString& name, const std::function<void()>& work) {
     QSqlDatabase db = database(name);
     if (!db.transaction())
-        throw erroSqlite(db.lastError(), db.databaseName());
+        throw transactionError(name, db);
     try {
         work();
+    } catch (const ErroBanco& e) {
+        // A server lost mid-way took the transaction with it; the connection
+        // made again has none to roll back.
+        if (e.causa() != ErroBanco::Causa::ConexaoPerdida)
+            db.rollback();
+        throw;
     } catch (...) {
         db.rollback();
         throw;
     }
     if (!db.commit()) {
-        const ErroBanco why = erroSqlite(db.lastError(), db.databaseName());
+        const ErroBanco why = transactionError(name, db);
         db.rollback();
         throw why;
     }

@@ -11,6 +11,9 @@ namespace db {
 // Name of the hidden identity column every table carries. The layer addresses
 // rows by it; windows never show or write it.
 inline constexpr const char* kRowKey = "IdRegistro";
+// Name of the row version of tables that several workstations write: the
+// engine raises it on every update (see DataSet::post).
+inline constexpr const char* kRowVersion = "VersaoRegistro";
 
 // SQLite connections reached by name: the permanent database by its alias
 // ("RAVELO"), each free table by its file path.

@@ -27,7 +27,7 @@ DataSet::DataSet(QObject* parent) : QObject(parent) {}
 DataSet::~DataSet() = default;
 
 QString DataSet::baseWhere() const {
-    return m_where.isEmpty() ? QStringLiteral("1") : QStringLiteral("(%1)").arg(m_where);
+    return m_where.isEmpty() ? QStringLiteral("1 = 1") : QStringLiteral("(%1)").arg(m_where);
 }
 
 Vinculos DataSet::withParameter(const QString& sql, Vinculos values) const {
@@ -591,12 +591,14 @@ void DataSet::post() {
     }
     QSqlQuery q(Connection::database(connection()));
     if (m_state == State::Insert) {
+        const Dialeto& dialeto = Dialeto::of(connection());
         executa(q,
-                names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(m_table, names.join(','), marks.join(',')),
+                dialeto.insertGivingKey(
+                    names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
+                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(m_table, names.join(','), marks.join(','))),
                 binds);
-        const qint64 key = Dialeto::of(connection()).insertedKey(q);
+        const qint64 key = dialeto.insertedKey(q);
         q.finish();
         m_state = State::Browse;
         m_buffer.clear();
@@ -606,11 +608,14 @@ void DataSet::post() {
         const qint64 key = m_window[m_pos].key;
         if (!names.isEmpty()) {
             binds.push_back({{}, key});
+            const QString where = unchangedSinceRead(&binds);
             executa(q,
-                    QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                        .arg(m_table, sets.join(','), QLatin1String(kRowKey)),
+                    QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_table, sets.join(','), where),
                     binds);
+            const int stored = q.numRowsAffected();
             q.finish();
+            if (stored == 0)
+                refuseChangedElsewhere();
         }
         m_state = State::Browse;
         m_buffer.clear();
@@ -619,6 +624,40 @@ void DataSet::post() {
     m_bof = m_eof = false;
     emit rowsChanged();
     emit currentChanged();
+}
+
+QString DataSet::unchangedSinceRead(Vinculos* binds) const {
+    QString where = QStringLiteral("%1 = ?").arg(QLatin1String(kRowKey));
+    // Tables shared by several workstations carry a version the engine raises
+    // on every update: the row is written only if nobody changed it since.
+    if (const int version = fieldIndex(QLatin1String(kRowVersion)); version >= 0) {
+        where += QStringLiteral(" AND %1 = ?").arg(QLatin1String(kRowVersion));
+        binds->push_back({{}, m_window[m_pos].values[version]});
+    }
+    return where;
+}
+
+void DataSet::refuseChangedElsewhere() {
+    m_state = State::Browse;
+    m_buffer.clear();
+    const qint64 key = m_window[m_pos].key;
+    QString what;
+    try {
+        m_window[m_pos] = readRow(key);
+        what = QStringLiteral("Este registro foi alterado em outra estação depois de ser lido, e "
+                              "a alteração feita aqui não foi gravada. Ele foi recarregado com os "
+                              "dados atuais: confira-os e refaça a alteração, se ainda for o "
+                              "caso.");
+    } catch (const ErroBanco&) {
+        m_window.remove(m_pos);
+        setWindow(std::move(m_window), m_pos);
+        m_bof = m_eof = m_window.isEmpty();
+        what = QStringLiteral("Este registro foi excluído em outra estação depois de ser lido; a "
+                              "alteração feita aqui não foi gravada.");
+    }
+    emit rowsChanged();
+    emit currentChanged();
+    throw ErroBanco(what, ErroBanco::Causa::Alterado);
 }
 
 void DataSet::cancel() {
@@ -644,9 +683,13 @@ void DataSet::deleteRecord() {
         throw ErroBanco(QStringLiteral("Operação não permitida: o conjunto de dados está vazio."));
     const Row removed = m_window[m_pos];
     QSqlQuery q(Connection::database(connection()));
-    executa(q, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table, QLatin1String(kRowKey)),
-            {{{}, removed.key}});
+    Vinculos binds{{{}, removed.key}};
+    const QString where = unchangedSinceRead(&binds);
+    executa(q, QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where), binds);
+    const int removedRows = q.numRowsAffected();
     q.finish();
+    if (removedRows == 0)
+        refuseChangedElsewhere();
     m_window.remove(m_pos);
     if (m_pos >= m_window.size()) {
         QVector<Row> page = m_atEnd ? QVector<Row>() : pageFrom(&removed, false, kPageSize);

@@ -161,6 +161,12 @@ private:
     QVector<Row> readOnlyPage(qint64 offset, int count) const;
     void setWindow(QVector<Row> rows, int pos);
     Row readRow(qint64 key) const;
+    // The WHERE of a write to the current row (its key, and its version when
+    // the table keeps one), values added to `binds`.
+    QString unchangedSinceRead(Vinculos* binds) const;
+    // The current row changed or went elsewhere: reloads it and throws
+    // ErroBanco (Alterado).
+    [[noreturn]] void refuseChangedElsewhere();
     void browseMode(); // posts a pending change, the way moving away from a row does
     QString baseWhere() const;
     // :Par0 bound when `sql` names it.

@@ -2,6 +2,7 @@
 
 #include "Erro.h"
 #include "db/Connection.h"
+#include "db/DialetoPostgresql.h"
 #include "db/ErroSqlite.h"
 #include "db/InsercaoEmMassa.h"
 
@@ -240,8 +241,26 @@ public:
         return QStringLiteral("%1 INTEGER PRIMARY KEY AUTOINCREMENT").arg(key);
     }
 
-    qint64 insertedKey(const QSqlQuery& insert) const override {
+    QString adapt(const QString& statement) const override { return statement; }
+
+    QString insertGivingKey(const QString& insert) const override { return insert; }
+
+    qint64 insertedKey(QSqlQuery& insert) const override {
         return insert.lastInsertId().toLongLong();
+    }
+
+    bool plansItself() const override { return false; }
+
+    QString likeCondition(const QString& column, const QString& pattern,
+                          Vinculos* extra) const override {
+        Q_UNUSED(pattern);
+        Q_UNUSED(extra);
+        return QStringLiteral("(%1 LIKE :Par0)").arg(column);
+    }
+
+    bool reconnectIfLost(const QString& connection) const override {
+        Q_UNUSED(connection);
+        return false; // a file is not lost between statements
     }
 
     QString tableWithIndex(const QString& table, const QString& index) const override {
@@ -283,10 +302,15 @@ public:
 
 } // namespace
 
-Dialeto& Dialeto::of(const QString& connection) {
-    Q_UNUSED(connection);
+Dialeto& Dialeto::ofDriver(const QSqlDriver* driver) {
     static DialetoSqlite sqlite;
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL)
+        return dialetoPostgresql();
     return sqlite;
+}
+
+Dialeto& Dialeto::of(const QString& connection) {
+    return ofDriver(QSqlDatabase::database(connection, false).driver());
 }
 
 } // namespace db

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "db/Execucao.h"
+
 #include <QHash>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <memory>
+
+class QSqlDriver;
 
 namespace db {
 
@@ -31,6 +35,12 @@ public:
 
     // The dialect of a connection: the stateless singleton of its engine.
     static Dialeto& of(const QString& connection);
+    // The dialect of the engine behind `driver` (a statement's own).
+    static Dialeto& ofDriver(const QSqlDriver* driver);
+
+    // The statement as this engine must read it to mean what the layer and
+    // the windows write: LIKE folding ASCII case (see foldLikeCase).
+    virtual QString adapt(const QString& statement) const = 0;
 
     struct Column {
         QString name;
@@ -79,8 +89,24 @@ public:
     virtual QString exactComparison() const = 0;
     // Column definition of the hidden identity key `key` of new tables.
     virtual QString identityKeyDefinition(const QString& key) const = 0;
-    // Key of the row a successful INSERT just stored.
-    virtual qint64 insertedKey(const QSqlQuery& insert) const = 0;
+    // The INSERT `insert` written so that insertedKey can read the new key.
+    virtual QString insertGivingKey(const QString& insert) const = 0;
+    // Key of the row a successful INSERT (made by insertGivingKey) just stored.
+    virtual qint64 insertedKey(QSqlQuery& insert) const = 0;
+
+    // Whether the engine picks its own indexes for a "<column> LIKE :Par0"
+    // set: the planner then gives it one plain statement (likeCondition)
+    // instead of choosing among the layer's plans.
+    virtual bool plansItself() const = 0;
+    // The condition "<column> LIKE :Par0" for `pattern`, written so that the
+    // engine's index can serve it; values it adds are put in `extra`.
+    virtual QString likeCondition(const QString& column, const QString& pattern,
+                                  Vinculos* extra) const = 0;
+
+    // After a failed statement on `connection`: true when the connection to
+    // the engine was lost (a server gone away). It is opened again, when it
+    // can be, for the next action; the failed one is not repeated.
+    virtual bool reconnectIfLost(const QString& connection) const = 0;
 
     // Row sources for the plans of a "<column> LIKE :Par0" set: `table` read
     // through `index` (Catalogo::prefixIndex), or without any index.

@@ -1,5 +1,7 @@
 #include "db/ErroSqlite.h"
 
+#include "db/ErroPostgresql.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -59,6 +61,8 @@ QString arquivoDe(sqlite3* conexao) {
 
 ErroBanco erroSqlite(const QSqlQuery& q) {
     sqlite3* conexao = nullptr;
+    if (q.driver() && q.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        return erroPostgresql(q.lastError());
     if (const QSqlDriver* driver = q.driver()) {
         const QVariant v = driver->handle();
         if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)

@@ -2,15 +2,32 @@
 
 #include "Erro.h"
 #include "db/Connection.h"
+#include "db/Dialeto.h"
+#include "db/ErroPostgresql.h"
 #include "db/ErroSqlite.h"
 
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace db {
 
 namespace {
 
+// The name of the connection a statement ran on.
+QString conexaoDe(const QSqlQuery& q) {
+    for (const QString& nome : QSqlDatabase::connectionNames())
+        if (QSqlDatabase::database(nome, false).driver() == q.driver())
+            return nome;
+    return {};
+}
+
 [[noreturn]] void falha(const QSqlQuery& q, const QString& comando) {
+    const Dialeto& dialeto = Dialeto::ofDriver(q.driver());
+    if (const QString conexao = conexaoDe(q);
+        !conexao.isEmpty() && dialeto.reconnectIfLost(conexao))
+        throw erroConexaoPerdida(nomeServidor(conexao), q.lastError().text());
     const ErroBanco erro = erroSqlite(q);
     // The file's own conditions already say all the user can act on.
     if (erro.causa() != ErroBanco::Causa::Outra)
@@ -23,7 +40,14 @@ namespace {
 
 void executa(QSqlQuery& q, const QString& comando, const Vinculos& vinculos) {
     q.setForwardOnly(true);
-    if (!q.prepare(comando))
+    const QString texto = Dialeto::ofDriver(q.driver()).adapt(comando);
+    if (vinculos.isEmpty()) {
+        // Nothing to bind: run as it stands (a server prepares no CREATE or ALTER).
+        if (!q.exec(texto))
+            falha(q, comando);
+        return;
+    }
+    if (!q.prepare(texto))
         falha(q, comando);
     for (const Vinculo& v : vinculos) {
         if (v.nome.isEmpty())

@@ -92,6 +92,8 @@ QVariant fromStored(FieldType type, const QVariant& stored) {
         return stored.typeId() == QMetaType::QString ? QVariant(stored.toString().toDouble())
                                                      : QVariant(stored.toDouble());
     case FieldType::Date: {
+        if (stored.typeId() == QMetaType::QDate) // a server's date column
+            return stored.toDate();
         const QDate d = QDate::fromString(stored.toString(), kIsoDate);
         if (!d.isValid())
             throw ErroConversao(
@@ -99,6 +101,8 @@ QVariant fromStored(FieldType type, const QVariant& stored) {
         return d;
     }
     case FieldType::Time: {
+        if (stored.typeId() == QMetaType::QTime)
+            return stored.toTime();
         const QString t = stored.toString();
         QTime v = QTime::fromString(t, kIsoTime);
         if (!v.isValid())

@@ -30,7 +30,7 @@ QString OrdemChaves::depoisDe(const QVariantList& valores, qint64 chave, bool pa
         const bool down = (isKey ? false : descendente[i]) != paraTras;
         QString after;
         if (v.isNull()) {
-            after = (down == nulosPrimeiro) ? QStringLiteral("0")
+            after = (down == nulosPrimeiro) ? QStringLiteral("1 = 0")
                                             : QStringLiteral("%1 IS NOT NULL").arg(col);
         } else {
             after = QStringLiteral("%1 %2 %3")

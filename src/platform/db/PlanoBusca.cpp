@@ -151,6 +151,16 @@ PlanoBusca PlanoBusca::escolhe(const QString& conexao, const QString& tabela, co
     p.m_chave = key;
     p.m_origemContagem = QStringLiteral("%1 WHERE %2").arg(tabela, like);
 
+    if (d.plansItself()) {
+        // The server's statistics choose between its prefix and trigram
+        // indexes; keys come in order all the same.
+        p.m_nome = QStringLiteral("server");
+        p.m_origem = QStringLiteral("%1 WHERE %2")
+                         .arg(tabela, d.likeCondition(coluna, padrao, &p.m_vinculos));
+        p.m_origemContagem = p.m_origem;
+        return p;
+    }
+
     const qsizetype firstWildcard = padrao.indexOf(wildcard);
     if (firstWildcard != 0 && !padrao.isEmpty()) {
         if (const QString index = esquema.indicePrefixo(); !index.isEmpty()) {

@@ -15,7 +15,9 @@ namespace db {
 //  - "trigrams": a run of three plain characters, candidates from the column's
 //    trigram index by its rarest trigrams, the LIKE deciding;
 //  - "scan": nothing narrows the pattern; the set is scanned in slices of the
-//    key range (VarreduraFatias) and then paged plainly.
+//    key range (VarreduraFatias) and then paged plainly;
+//  - "server": an engine that chooses its own indexes (Dialeto::plansItself)
+//    gets the condition as it can serve it, and pages in key order.
 // Every engine-specific fragment comes from the connection's Dialeto, so a
 // second engine plans with its own indexes through the same statements.
 class PlanoBusca {
@@ -30,7 +32,7 @@ public:
     static PlanoBusca escolhe(const QString& conexao, const QString& tabela, const QString& coluna,
                               const QString& padrao);
 
-    // "prefix by index", "prefix by table", "trigrams" or "scan".
+    // "prefix by index", "prefix by table", "trigrams", "scan" or "server".
     QString nome() const { return m_nome; }
     // The set is read first by a slice scan.
     bool porVarredura() const { return m_varredura; }

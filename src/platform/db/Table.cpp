@@ -81,7 +81,9 @@ void Table::createTable(const QVector<FieldDef>& fields, const QVector<IndexDef>
     checkName(m_name);
     if (fields.isEmpty())
         throw ErroBanco(QStringLiteral("A tabela %1 precisa de campos.").arg(m_name));
-    QStringList cols{Dialeto::of(m_connection).identityKeyDefinition(QLatin1String(kRowKey))};
+    // A free table's file is made on this call: its engine is the file's.
+    const QString conn = m_path.isEmpty() ? m_connection : Connection::freeTableConnection(m_path);
+    QStringList cols{Dialeto::of(conn).identityKeyDefinition(QLatin1String(kRowKey))};
     for (const FieldDef& f : fields) {
         checkName(f.name);
         cols << f.name + QLatin1Char(' ') + declaration(f);
@@ -96,7 +98,6 @@ void Table::createTable(const QVector<FieldDef>& fields, const QVector<IndexDef>
                       .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(),
                            idx.name + QStringLiteral("_idx"), m_name, idx.fields.join(','));
     }
-    const QString conn = m_path.isEmpty() ? m_connection : Connection::freeTableConnection(m_path);
     if (!m_path.isEmpty())
         Dialeto::of(conn).journalOnlyWhileWriting(conn);
     Connection::transaction(conn, [&] { Connection::execScript(conn, script); });
