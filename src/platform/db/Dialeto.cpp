@@ -226,14 +226,6 @@ public:
 
     bool nullsFirst() const override { return true; }
 
-    QString foldLikeCase(const QString& text) const override {
-        QString folded = text;
-        for (QChar& ch : folded)
-            if (ch.unicode() >= 'A' && ch.unicode() <= 'Z')
-                ch = QChar(ch.unicode() + ('a' - 'A'));
-        return folded;
-    }
-
     QString exactComparison() const override { return QStringLiteral(" COLLATE BINARY"); }
 
     QString identityKeyDefinition(const QString& key) const override {
@@ -301,6 +293,14 @@ public:
 };
 
 } // namespace
+
+QString Dialeto::foldLikeCase(const QString& text) const {
+    QString folded = text;
+    for (QChar& ch : folded)
+        if (ch.unicode() >= 'A' && ch.unicode() <= 'Z')
+            ch = QChar(ch.unicode() + ('a' - 'A'));
+    return folded;
+}
 
 Dialeto& Dialeto::ofDriver(const QSqlDriver* driver) {
     static DialetoSqlite sqlite;

@@ -84,7 +84,9 @@ public:
                                                         const QStringList& columns) const = 0;
 
     virtual bool nullsFirst() const = 0;
-    virtual QString foldLikeCase(const QString& text) const = 0;
+    // Both engines' LIKE (the server's as adapt() writes it, ILIKE over
+    // COLLATE "C" text) fold ASCII letters only.
+    QString foldLikeCase(const QString& text) const;
     // Suffix that makes a text comparison exact (case and accents).
     virtual QString exactComparison() const = 0;
     // Column definition of the hidden identity key `key` of new tables.

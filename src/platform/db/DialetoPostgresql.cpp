@@ -237,15 +237,6 @@ public:
 
     bool nullsFirst() const override { return false; }
 
-    QString foldLikeCase(const QString& text) const override {
-        // ILIKE over COLLATE "C" text folds ASCII letters only, as lower() does.
-        QString folded = text;
-        for (QChar& ch : folded)
-            if (ch.unicode() >= 'A' && ch.unicode() <= 'Z')
-                ch = QChar(ch.unicode() + ('a' - 'A'));
-        return folded;
-    }
-
     QString exactComparison() const override { return QStringLiteral(" COLLATE \"C\""); }
 
     QString identityKeyDefinition(const QString& key) const override {
