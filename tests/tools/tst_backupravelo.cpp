@@ -1,5 +1,6 @@
 #include "Ambiente.h"
 #include "Arquivos.h"
+#include "BancoPostgresqlTeste.h"
 #include "MontagemTmpfs.h"
 #include "Principal.h"
 #include "Registros.h"
@@ -14,6 +15,8 @@
 #include "data/ArquivoIni.h"
 #include "data/Caminhos.h"
 #include "data/MD.h"
+#include "data/SenhaProtegida.h"
+#include "data/postgresql/MigracoesPostgresql.h"
 #include "db/Connection.h"
 
 #include <QDir>
@@ -316,6 +319,52 @@ private slots:
             QDir(amb.pastaBanco()).entryList({QStringLiteral("Ravelo-anterior-*.sqlite")}).size(),
             1);
         QCOMPARE(executaFerramenta(amb, {QStringLiteral("--restaura")}).codigo, 2);
+    }
+
+    // With Dados/Servidor set the tool copies the server's database (its
+    // stored password read on the way) and puts the copy back there.
+    void servidor() {
+        RAVELO_EXIGE_POSTGRESQL();
+        BancoPostgresqlTeste banco;
+        const auto sql = [&banco](const QString& comando) {
+            const QString nome = QStringLiteral("servidor-programa");
+            QString erro;
+            QStringList nomes;
+            {
+                QSqlDatabase b = postgresql::abreConexao(nome, banco.conexao());
+                if (postgresql::versaoEsquema(b) == 0)
+                    postgresql::migra(b, postgresql::migracoes());
+                QSqlQuery q(b);
+                if (!q.exec(comando) ||
+                    !q.exec(QStringLiteral("SELECT Nome FROM CadClientes ORDER BY CodCliente")))
+                    erro = q.lastError().text();
+                while (q.next())
+                    nomes << q.value(0).toString();
+            }
+            QSqlDatabase::removeDatabase(nome);
+            if (!erro.isEmpty())
+                throw std::runtime_error(erro.toStdString());
+            return nomes;
+        };
+        sql(QStringLiteral("INSERT INTO CadClientes (Nome) VALUES ('NO SERVIDOR')"));
+        Ambiente amb;
+        amb.define(QStringLiteral("Dados/Servidor"), banco.conexao());
+        amb.define(QStringLiteral("Dados/SenhaServidor"),
+                   senhaprotegida::protege(QStringLiteral("qualquer")));
+        trabalhobackup::gravaTrabalho(caminhos::configBackupIni(), amb.pastaBanco(), std::nullopt);
+        Execucao e = executaFerramenta(amb);
+        QVERIFY2(e.codigo == 0, qPrintable(e.saida));
+        QCOMPARE(trabalhobackup::leResultado(caminhos::configBackupIni()), QStringLiteral("S"));
+        const QString copia = copiaUnica();
+        QVERIFY(!copia.isEmpty());
+        QCOMPARE(backupravelo::leMarca(copia)->tipo, backupravelo::TipoCopia::Postgresql);
+        QVERIFY(!QFile::exists(db::Connection::databaseFile(amb.pastaBanco())));
+
+        QCOMPARE(sql(QStringLiteral("DELETE FROM CadClientes")), QStringList());
+        e = executaFerramenta(amb, {QStringLiteral("--restaura"), QFileInfo(copia).fileName()});
+        QVERIFY2(e.codigo == 0, qPrintable(e.saida));
+        QVERIFY2(e.saida.contains(QStringLiteral("restaurada no servidor")), qPrintable(e.saida));
+        QCOMPARE(sql(QStringLiteral("SELECT 1")), QStringList{QStringLiteral("NO SERVIDOR")});
     }
 };
 

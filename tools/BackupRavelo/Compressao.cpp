@@ -153,7 +153,8 @@ SaidaComprimida::SaidaComprimida(const QString& destino, const QByteArray& inici
     ZSTD_CCtx_setParameter(e.ctx.get(), ZSTD_c_checksumFlag, 1);
     // Worker threads compress while this one reads (ignored by a library built without them).
     ZSTD_CCtx_setParameter(e.ctx.get(), ZSTD_c_nbWorkers, std::max(1, QThread::idealThreadCount()));
-    ZSTD_CCtx_setPledgedSrcSize(e.ctx.get(), static_cast<unsigned long long>(resto));
+    if (resto != kRestoDesconhecido)
+        ZSTD_CCtx_setPledgedSrcSize(e.ctx.get(), static_cast<unsigned long long>(resto));
 }
 
 SaidaComprimida::~SaidaComprimida() = default;
@@ -166,7 +167,7 @@ void SaidaComprimida::acrescenta(const char* dados, size_t n) {
 
 qint64 SaidaComprimida::conclui(const QByteArray& cabeca) {
     Estado& e = *m_estado;
-    if (e.restoRecebido != e.restoPrometido)
+    if (e.restoPrometido != kRestoDesconhecido && e.restoRecebido != e.restoPrometido)
         throw Erro(QStringLiteral("%1: %2 bytes recebidos em vez de %3.")
                        .arg(e.saida.fileName())
                        .arg(e.restoRecebido)
@@ -198,9 +199,17 @@ qint64 SaidaComprimida::conclui(const QByteArray& cabeca) {
     return tamanho;
 }
 
-void confereComprimido(const QString& arquivo, qint64 bytes) {
+qint64 expandeEm(const QString& arquivo, const std::function<void(const char*, size_t)>& bloco) {
     qint64 expandidos = 0;
-    expande(arquivo, [&](const char*, size_t n) { expandidos += static_cast<qint64>(n); });
+    expande(arquivo, [&](const char* dados, size_t n) {
+        bloco(dados, n);
+        expandidos += static_cast<qint64>(n);
+    });
+    return expandidos;
+}
+
+void confereComprimido(const QString& arquivo, qint64 bytes) {
+    const qint64 expandidos = expandeEm(arquivo, [](const char*, size_t) {});
     if (expandidos != bytes)
         throw Erro(QStringLiteral("A cópia comprimida %1 não confere com o original: %2 bytes "
                                   "em vez de %3.")

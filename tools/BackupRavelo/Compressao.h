@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // Backup copies are stored compressed with Zstandard (".zst").
@@ -22,7 +23,10 @@ struct Compressao {
 // the caller removes the file when a step fails.
 class SaidaComprimida {
 public:
-    // `resto`: bytes that will follow the first `cabeca` ones (checked at the end).
+    // `resto`: bytes that will follow the first `cabeca` ones (checked at the
+    // end); kRestoDesconhecido for a stream whose length is only known once
+    // it ends (a program's output).
+    static constexpr qint64 kRestoDesconhecido = -1;
     SaidaComprimida(const QString& destino, const QByteArray& inicio, int cabeca, qint64 resto);
     ~SaidaComprimida();
     SaidaComprimida(const SaidaComprimida&) = delete;
@@ -43,6 +47,11 @@ private:
 // Expands `arquivo` as it is on disk, each frame checked against its content
 // checksum, and throws Erro unless that gives exactly `bytes` bytes.
 void confereComprimido(const QString& arquivo, qint64 bytes);
+
+// Expands `arquivo`, handing the content to `bloco` piece by piece, in order;
+// returns its length. Throws Erro (damaged or truncated input) once the
+// fault is met, so pieces before it may already have been handed on.
+qint64 expandeEm(const QString& arquivo, const std::function<void(const char*, size_t)>& bloco);
 
 // Compresses `origem` into `destino` (owner-only), `inicio` first, then
 // reads `destino` back with confereComprimido, so a copy that cannot be

@@ -95,7 +95,7 @@ ResultadoBackup executaBackup(const Trabalho& trabalho, const OpcoesBackup& opco
     const QString comprimido = pasta.filePath(nome + QStringLiteral(".parcial"));
     std::optional<Trava> trava;
     try {
-        if (trabalho.pastaBanco.trimmed().isEmpty())
+        if (!trabalho.servidor && trabalho.pastaBanco.trimmed().isEmpty())
             throw falha(QStringLiteral("O arquivo de trabalho do backup não informa a pasta do "
                                        "banco de dados."));
         if (!criaPastaPrivada(opcoes.pastaBackup))
@@ -107,20 +107,26 @@ ResultadoBackup executaBackup(const Trabalho& trabalho, const OpcoesBackup& opco
             throw falha(QStringLiteral("Já existe uma cópia feita neste mesmo segundo; faça o "
                                        "backup de novo."),
                         QStringLiteral("A cópia %1 já existe.").arg(nome));
-        // A restore cut short leaves the database under another name.
-        db::restauracao::recupera(trabalho.pastaBanco);
-
         const QByteArray marca =
-            quadroMarca({proximaSequencia(opcoes.pastaBackup), opcoes.momento});
-        const QString problema =
-            copiaComprimida(db::Connection::databaseFile(trabalho.pastaBanco), comprimido, marca)
-                .problema;
-        passo(Passo::ComprimidoFeito);
-        if (!problema.isEmpty())
-            throw falha(QStringLiteral("A cópia do banco de dados saiu danificada e foi "
-                                       "descartada: o banco de dados pode estar com defeito. "
-                                       "Chame o suporte técnico."),
-                        QStringLiteral("Verificação de integridade: %1").arg(problema));
+            quadroMarca({proximaSequencia(opcoes.pastaBackup), opcoes.momento,
+                         trabalho.servidor ? TipoCopia::Postgresql : TipoCopia::Sqlite});
+        if (trabalho.servidor) {
+            copiaServidor(*trabalho.servidor, comprimido, marca);
+            passo(Passo::ComprimidoFeito);
+        } else {
+            // A restore cut short leaves the database under another name.
+            db::restauracao::recupera(trabalho.pastaBanco);
+            const QString problema =
+                copiaComprimida(db::Connection::databaseFile(trabalho.pastaBanco), comprimido,
+                                marca)
+                    .problema;
+            passo(Passo::ComprimidoFeito);
+            if (!problema.isEmpty())
+                throw falha(QStringLiteral("A cópia do banco de dados saiu danificada e foi "
+                                           "descartada: o banco de dados pode estar com "
+                                           "defeito. Chame o suporte técnico."),
+                            QStringLiteral("Verificação de integridade: %1").arg(problema));
+        }
         if (!QFile::rename(comprimido, pasta.filePath(nome)))
             throw Erro(QStringLiteral("Não foi possível gravar %1.").arg(pasta.filePath(nome)));
         db::restauracao::sincronizaPasta(opcoes.pastaBackup);

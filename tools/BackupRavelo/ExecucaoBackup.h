@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CopiaServidor.h"
 #include "EnvioHost.h"
 
 #include <QDateTime>
@@ -12,6 +13,9 @@ namespace backupravelo {
 struct Trabalho {
     QString pastaBanco;              // folder of "Ravelo.sqlite"
     std::optional<DestinoHost> host; // set when a copy also goes to the host
+    // Set when the database is on a server (servidorDasConfiguracoes): the
+    // copy is pg_dump's, marked as such, and `pastaBanco` is not used.
+    std::optional<ServidorBanco> servidor = std::nullopt;
 };
 
 struct OpcoesBackup {
@@ -36,7 +40,8 @@ OpcoesBackup opcoesDasConfiguracoes(const QString& pastaBackup);
 // never throws. `realizado` only when every step succeeded. Leftovers of runs
 // cut short are removed first; every file made is owner-only. The copy kept
 // carries the tool's mark; only marked copies are rotated, locally and (by the
-// names sent, listed in .CopiasNoHost) on the host.
+// names sent, listed in .CopiasNoHost) on the host. Copies of the SQLite file
+// and of a server share names and rotation; the mark tells them apart.
 ResultadoBackup executaBackup(const Trabalho& trabalho, const OpcoesBackup& opcoes);
 
 } // namespace backupravelo

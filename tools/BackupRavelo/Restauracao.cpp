@@ -6,6 +6,7 @@
 #include "Erro.h"
 #include "Motivo.h"
 #include "Passos.h"
+#include "Rotacao.h"
 #include "ValidacaoCopia.h"
 #include "data/MD.h"
 #include "db/RestauracaoPendente.h"
@@ -63,6 +64,12 @@ QString restauraCopia(const QString& copia, const QString& pastaBanco, const QDa
     if (!QFileInfo(copia).isFile())
         throw falha(QStringLiteral("A cópia escolhida não foi encontrada."),
                     QStringLiteral("A cópia %1 não existe.").arg(copia));
+    if (const auto marca = leMarca(copia); marca && marca->tipo == TipoCopia::Postgresql)
+        throw falha(QStringLiteral("A cópia escolhida é do banco de dados de um servidor "
+                                   "PostgreSQL, mas este computador usa o banco de dados em "
+                                   "arquivo (SQLite); a restauração foi recusada e o banco atual "
+                                   "continua em uso."),
+                    QStringLiteral("%1 tem a marca de cópia de servidor.").arg(copia));
     // The database folder holds the firm's data: owner-only like a new database's.
     if (!criaPastaPrivada(pastaBanco))
         throw Erro(QStringLiteral("Não foi possível criar a pasta %1.").arg(pastaBanco));

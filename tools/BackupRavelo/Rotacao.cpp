@@ -43,7 +43,8 @@ QStringList copiasNaPasta(const QString& pasta) {
 QByteArray quadroMarca(const MarcaCopia& marca) {
     const QByteArray corpo =
         kAssinatura + "sequencia=" + QByteArray::number(marca.sequencia) +
-        "\nmomento=" + marca.momento.toUTC().toString(Qt::ISODateWithMs).toLatin1() + "\n";
+        "\nmomento=" + marca.momento.toUTC().toString(Qt::ISODateWithMs).toLatin1() + "\n" +
+        (marca.tipo == TipoCopia::Postgresql ? QByteArray("tipo=postgresql\n") : QByteArray());
     QByteArray quadro(8, '\0');
     qToLittleEndian<quint32>(kMagicoMarca, quadro.data());
     qToLittleEndian<quint32>(static_cast<quint32>(corpo.size()), quadro.data() + 4);
@@ -76,6 +77,8 @@ std::optional<MarcaCopia> leMarca(const QString& arquivo) {
             m.sequencia = linha.mid(10).toLongLong(&temSequencia);
         else if (linha.startsWith("momento="))
             m.momento = QDateTime::fromString(QString::fromLatin1(linha.mid(8)), Qt::ISODateWithMs);
+        else if (linha == "tipo=postgresql")
+            m.tipo = TipoCopia::Postgresql;
     }
     if (!temSequencia || !m.momento.isValid())
         return std::nullopt;

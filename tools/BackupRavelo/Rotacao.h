@@ -26,10 +26,15 @@ QStringList copiasNaPasta(const QString& pasta);
 // skippable frame (every decoder passes over it, the name stays as it was)
 // with the copy's place in the order of making and the clock's time then.
 // The order of making, not the clock, decides which copies are the oldest:
-// a clock set back or a copy dated in the future changes nothing.
+// a clock set back or a copy dated in the future changes nothing. A copy of a
+// server's database says so in a line of its own ("tipo=postgresql"); a mark
+// without that line (every copy of the SQLite file, and all older ones) is a
+// copy of the SQLite file.
+enum class TipoCopia { Sqlite, Postgresql };
 struct MarcaCopia {
     qint64 sequencia = 0;
     QDateTime momento;
+    TipoCopia tipo = TipoCopia::Sqlite;
 };
 QByteArray quadroMarca(const MarcaCopia& marca);
 // The mark of a regular file (never through a symbolic link); none for any

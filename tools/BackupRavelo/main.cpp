@@ -1,7 +1,8 @@
 // The backup tool.
 //   BackupRavelo                       runs the job in <data root>/Backup/ConfigBackup.ini
 //   BackupRavelo --restaura <arquivo>  puts a stored copy back as the database
-// The data root and the database folder are the application's settings. One
+// The data root and the database folder are the application's settings; with
+// Dados/Servidor set, the database is the one on that PostgreSQL server. One
 // run at a time (a lock in the Backup folder); a restore cut short is
 // finished by the next run or the next start of the application.
 // Exit status 0 on success, 1 on failure, 2 on a usage error.
@@ -47,8 +48,9 @@ int executaTrabalho() {
         if (t.host)
             host = backupravelo::DestinoHost{t.host->usuario, t.host->senha, t.host->host,
                                              t.host->diretorio};
-        r = backupravelo::executaBackup({t.pastaBanco, host},
-                                        backupravelo::opcoesDasConfiguracoes(caminhos::backup()));
+        r = backupravelo::executaBackup(
+            {t.pastaBanco, host, backupravelo::servidorDasConfiguracoes()},
+            backupravelo::opcoesDasConfiguracoes(caminhos::backup()));
     } catch (const backupravelo::Falha& e) {
         r.realizado = false;
         r.motivo = e.mensagem();
@@ -85,8 +87,14 @@ int restaura(const QString& copia) {
         // Never while a backup reads the database.
         criaPastaPrivada(caminhos::backup());
         const backupravelo::Trava trava(caminhos::backup());
-        const QString deLado = backupravelo::restauraCopia(caminho, configuracao::pastaBanco());
         QTextStream out(stdout);
+        if (const auto servidor = backupravelo::servidorDasConfiguracoes()) {
+            backupravelo::restauraCopiaServidor(caminho, *servidor);
+            out << "Cópia " << caminho << " restaurada no servidor (" << servidor->conexao
+                << ").\n";
+            return 0;
+        }
+        const QString deLado = backupravelo::restauraCopia(caminho, configuracao::pastaBanco());
         out << "Cópia " << caminho << " restaurada em " << configuracao::pastaBanco() << ".\n";
         if (!deLado.isEmpty())
             out << "O banco anterior foi guardado em " << deLado << ".\n";
