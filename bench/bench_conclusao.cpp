@@ -26,7 +26,6 @@
 #include <memory>
 #include <sqlite3.h>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -45,6 +44,14 @@ const DefLista kListas[4] = {{"OrcServExec.tmp", "ServicoExec", false},
 double cpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// CPU time of this thread: what the storing itself costs, whoever else
+// waits for the cores.
+double cpuThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
@@ -278,9 +285,17 @@ int main(int argc, char** argv) {
     db::Connection::closeAlias("PURO");
     Puro puro(db::Connection::databaseFile(pastaPuro));
 
+    // Wall and CPU time of one side's storing, round by round.
+    struct Tempos {
+        QVector<double> parede, cpu;
+        void soma(const QElapsedTimer& t, double cpu0) {
+            parede << t.nsecsElapsed() / 1e6;
+            cpu << cpuThreadMs() - cpu0;
+        }
+    };
     db::Table tabela6;
-    QVector<double> novo, converte, grava, descreve, cpuNovo, puroNovo;
-    QVector<double> atualiza, gravaAtualiza, cpuAtualiza, puroAtualiza;
+    QVector<double> novo, converte, descreve, cpuNovo, atualiza, cpuAtualiza;
+    std::array<Tempos, 2> grava, gravaPuro; // [0] new quote, [1] update
     int numero = 0, numeroPuro = 0;
     const auto roda = [&](bool atualizacao, int r) {
         p.numeroOrcAtual = atualizacao ? numero : 0;
@@ -289,13 +304,16 @@ int main(int argc, char** argv) {
         t.start();
         const OrcamentoConvertido c = converteOrcamento(p);
         const double t1 = t.nsecsElapsed() / 1e6;
+        QElapsedTimer tg;
+        const double cpuGrava = cpuThreadMs();
+        tg.start();
         const OrcamentoGravado g = gravaOrcamento(p, c);
+        grava[atualizacao].soma(tg, cpuGrava);
         const double t2 = t.nsecsElapsed() / 1e6;
         descreveOrcamento(g, p, c, tabela6);
         const double t3 = t.nsecsElapsed() / 1e6;
         (atualizacao ? atualiza : novo) << t3;
         (atualizacao ? cpuAtualiza : cpuNovo) << cpuMs() - cpu0;
-        (atualizacao ? gravaAtualiza : grava) << t2 - t1;
         if (!atualizacao) {
             converte << t1;
             descreve << t3 - t2;
@@ -306,12 +324,13 @@ int main(int argc, char** argv) {
     };
     const auto rodaPuro = [&](bool atualizacao) {
         QElapsedTimer t;
+        const double cpu0 = cpuThreadMs();
         t.start();
         if (atualizacao)
             puro.atualiza(numeroPuro, p.codCliente);
         else
             numeroPuro = puro.novo(p.codCliente);
-        (atualizacao ? puroAtualiza : puroNovo) << t.nsecsElapsed() / 1e6;
+        gravaPuro[atualizacao].soma(t, cpu0);
     };
     // Rounds interleaved, each side first in every other round.
     for (const bool atualizacao : {false, true}) {
@@ -330,22 +349,28 @@ int main(int argc, char** argv) {
                "conversão %2 ms, gravação %3 ms, Relatorio.ini e Servicos.tmp %4 ms); CPU %5 ms\n")
                .arg(mediana(novo), 0, 'f', 1)
                .arg(mediana(converte), 0, 'f', 1)
-               .arg(mediana(grava), 0, 'f', 1)
+               .arg(mediana(grava[0].parede), 0, 'f', 1)
                .arg(mediana(descreve), 0, 'f', 1)
                .arg(mediana(cpuNovo), 0, 'f', 1);
     out << QStringLiteral("conclusão do mesmo orçamento de novo (atualização), 2000 itens: "
                           "mediana %1 ms; CPU %2 ms\n")
                .arg(mediana(atualiza), 0, 'f', 1)
                .arg(mediana(cpuAtualiza), 0, 'f', 1);
-    out << "gravação (medianas, ms)   ravelo   API C do SQLite   razão\n";
-    for (const auto& [nome, app, base] :
-         {std::tuple{"orçamento novo", &grava, &puroNovo},
-          std::tuple{"atualização   ", &gravaAtualiza, &puroAtualiza}})
-        out << QStringLiteral("%1            %2   %3            %4\n")
-                   .arg(QString::fromUtf8(nome))
-                   .arg(mediana(*app), 6, 'f', 1)
-                   .arg(mediana(*base), 6, 'f', 1)
-                   .arg(mediana(*app) / mediana(*base), 5, 'f', 2);
+    out << "gravação, medianas em ms   ravelo  API C do SQLite  razão  |  CPU: ravelo  API C  "
+           "razão\n";
+    const char* const nomes[2] = {"orçamento novo", "atualização   "};
+    for (int i = 0; i < 2; ++i) {
+        const double a = mediana(grava[i].parede), b = mediana(gravaPuro[i].parede);
+        const double ac = mediana(grava[i].cpu), bc = mediana(gravaPuro[i].cpu);
+        out << QStringLiteral("%1             %2  %3           %4  |       %5  %6  %7\n")
+                   .arg(QString::fromUtf8(nomes[i]))
+                   .arg(a, 6, 'f', 1)
+                   .arg(b, 6, 'f', 1)
+                   .arg(a / b, 5, 'f', 2)
+                   .arg(ac, 6, 'f', 1)
+                   .arg(bc, 5, 'f', 1)
+                   .arg(ac / bc, 5, 'f', 2);
+    }
     out << "carga média: " << cargaMedia() << "\n";
     tabela6.close();
     return 0;

@@ -18,6 +18,7 @@
 #include "shell/Complementos.h"
 #include "shell/Download.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -129,8 +130,9 @@ void gravaServicosTmp(db::Table& tabela, const QString& descricao) {
     // Also a journal a crash may have left, even without its table: the
     // engine would replay it into the new file.
     tabela.deleteTable();
-    const QTemporaryDir pasta(QFileInfo(destino).absolutePath() +
-                              QStringLiteral("/.ServicosXXXXXX"));
+    const QString pastaDestino = QFileInfo(destino).absolutePath();
+    QDir().mkpath(pastaDestino); // a failure is told by the folder below
+    const QTemporaryDir pasta(pastaDestino + QStringLiteral("/.ServicosXXXXXX"));
     if (!pasta.isValid())
         throw Erro(QStringLiteral("Não foi possível criar o arquivo %1: %2")
                        .arg(destino, pasta.errorString()));
