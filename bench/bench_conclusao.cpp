@@ -120,14 +120,9 @@ public:
                     .arg(kTabelas[l], kListas[l].campo, q ? ", Quantidade" : "", q ? ", ?" : "")
                     .toUtf8());
             for (const Item& i : m_itens[l]) {
-                int par = 1;
-                sqlite3_bind_int(st, par++, numero);
-                sqlite3_bind_int(st, par++, i.numero);
-                sqlite3_bind_int(st, par++, codCliente);
-                texto(st, par++, i.descricao);
-                if (q)
-                    real(st, par++, i.quantidade);
-                real(st, par++, i.valor);
+                sqlite3_bind_int(st, 1, numero);
+                sqlite3_bind_int(st, 2, i.numero);
+                ligaValores(st, 3, codCliente, i, q);
                 if (sqlite3_step(st) != SQLITE_DONE)
                     falha();
                 sqlite3_reset(st);
@@ -159,12 +154,7 @@ public:
                              .arg(kTabelas[l], kListas[l].campo, q ? ", Quantidade = ?" : "")
                              .toUtf8());
             for (const Item& i : m_itens[l]) {
-                int par = 1;
-                sqlite3_bind_int(st, par++, codCliente);
-                texto(st, par++, i.descricao);
-                if (q)
-                    real(st, par++, i.quantidade);
-                real(st, par++, i.valor);
+                int par = ligaValores(st, 1, codCliente, i, q);
                 sqlite3_bind_int(st, par++, numero);
                 sqlite3_bind_int(st, par++, i.numero);
                 if (sqlite3_step(st) != SQLITE_DONE || sqlite3_changes(m_db) != 1)
@@ -207,6 +197,16 @@ private:
             sqlite3_bind_null(st, par);
         else
             sqlite3_bind_double(st, par, v.toDouble());
+    }
+    // Binds an item's stored values from parameter `par` on; the next one.
+    static int ligaValores(sqlite3_stmt* st, int par, int codCliente, const Item& i,
+                           bool quantidade) {
+        sqlite3_bind_int(st, par++, codCliente);
+        texto(st, par++, i.descricao);
+        if (quantidade)
+            real(st, par++, i.quantidade);
+        real(st, par++, i.valor);
+        return par;
     }
 
     sqlite3* m_db = nullptr;
