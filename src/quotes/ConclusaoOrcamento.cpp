@@ -3,10 +3,14 @@
 #include "Erro.h"
 #include "data/ArquivoIni.h"
 #include "data/Caminhos.h"
+#include "data/GravacaoAtomica.h"
 #include "data/MD.h"
 #include "db/Connection.h"
+#include "db/Dialeto.h"
+#include "db/Execucao.h"
 #include "db/Query.h"
 #include "db/Table.h"
+#include "db/TamanhoCampo.h"
 #include "quotes/ChavesRelatorio.h"
 #include "quotes/FormatoNumeros.h"
 #include "quotes/ListasOrcamento.h"
@@ -14,44 +18,208 @@
 #include "shell/Complementos.h"
 #include "shell/Download.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <utility>
 
 namespace {
-
-// How many rows the quote holds under each item number (more than one only in
-// data of an older version).
-QHash<int, int> numerosGravados(const QString& tabela, int numeroOrc) {
-    db::Query q;
-    q.setSql({QStringLiteral("SELECT NumeroLanc FROM %1 WHERE (NumeroOrc) = :Par0").arg(tabela)});
-    q.setPar0(numeroOrc);
-    q.open();
-    QHash<int, int> numeros;
-    for (q.first(); !q.eof(); q.next())
-        ++numeros[q.field(0).asInteger()];
-    q.close();
-    return numeros;
-}
 
 QString s(const char* texto) {
     return QString::fromUtf8(texto);
 }
 
-QVector<db::Table*> tabelasOrcamento() {
-    QVector<db::Table*> tabelas{&MD->TbOrcamento, &MD->TbOrcServicos};
-    for (const ListaOrcamento& lista : listasOrcamento())
-        tabelas.push_back(&(MD->*lista.componente));
-    return tabelas;
+// A statement storing one list's items, compiled once and run for item after
+// item: compiling it again for every item was most of the time a long quote
+// took to store.
+class ComandoRepetido {
+public:
+    ComandoRepetido(QString texto, const QString& lista)
+        : m_texto(std::move(texto)), m_lista(lista) {}
+
+    // Runs the statement for item `numero` with `valores` bound by position.
+    void executa(const QVariantList& valores, int numero) {
+        if (!m_preparado) {
+            // The first run goes through the layer, which tells the file's own
+            // conditions (locked, disk full, ...) in its words.
+            db::Vinculos vinculos;
+            vinculos.reserve(valores.size());
+            for (const QVariant& v : valores)
+                vinculos.push_back({{}, v});
+            db::executa(m_q, m_texto, vinculos);
+            m_preparado = true;
+            return;
+        }
+        for (int i = 0; i < valores.size(); ++i)
+            m_q.bindValue(i, valores[i]);
+        if (!m_q.exec())
+            throw ErroBanco(
+                QStringLiteral("Não foi possível gravar o item %1 da lista \"%2\" no "
+                               "banco de dados.\n\n%3\nComando SQL: %4")
+                    .arg(QString::number(numero), m_lista, m_q.lastError().text(), m_texto));
+    }
+
+private:
+    QString m_texto;
+    QString m_lista;
+    QSqlQuery m_q{db::Connection::database(kAliasRavelo)};
+    bool m_preparado = false;
+};
+
+// The keys of the rows `tabela` holds for the quote, by item number, the first
+// stored first (more than one under a number only in data of an older version).
+QHash<int, QVector<qint64>> linhasGravadas(const QString& tabela, int numeroOrc) {
+    const QString chave = QString::fromLatin1(db::kRowKey);
+    QSqlQuery q(db::Connection::database(kAliasRavelo));
+    db::executa(q,
+                QStringLiteral("SELECT %1, NumeroLanc FROM %2 WHERE NumeroOrc = ? ORDER BY %1")
+                    .arg(chave, tabela),
+                {{{}, numeroOrc}});
+    QHash<int, QVector<qint64>> linhas;
+    while (q.next())
+        linhas[q.value(1).toInt()].push_back(q.value(0).toLongLong());
+    if (q.lastError().isValid())
+        throw ErroBanco(QStringLiteral("Não foi possível ler os itens gravados em %1.\n\n%2")
+                            .arg(tabela, q.lastError().text()));
+    return linhas;
 }
 
-// Lets windows repaint between rows; user input waits, so no second CONCLUIR
-// can start inside this one.
-void processaPendentes() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+// The description row of the quote: the first one it has is rewritten, or a
+// new one is stored.
+void gravaDescricao(const OrcamentoGravado& g, const QString& descricao) {
+    const QString chave = QString::fromLatin1(db::kRowKey);
+    QSqlQuery q(db::Connection::database(kAliasRavelo));
+    db::executa(q,
+                QStringLiteral("SELECT %1 FROM OrcamentoServicos WHERE NumeroOrc = ? ORDER BY %1")
+                    .arg(chave),
+                {{{}, g.numeroOrc}});
+    const bool existe = q.next();
+    const qint64 linha = existe ? q.value(0).toLongLong() : 0;
+    if (!existe && q.lastError().isValid())
+        throw ErroBanco(QStringLiteral("Não foi possível ler a descrição do orçamento.\n\n%1")
+                            .arg(q.lastError().text()));
+    q.finish();
+    if (existe)
+        db::executa(q,
+                    QStringLiteral("UPDATE OrcamentoServicos SET CodCliente = ?, Servico = ? "
+                                   "WHERE %1 = ?")
+                        .arg(chave),
+                    {{{}, g.codCliente}, {{}, descricao}, {{}, linha}});
+    else
+        db::executa(q,
+                    QStringLiteral("INSERT INTO OrcamentoServicos (NumeroOrc, CodCliente, Servico) "
+                                   "VALUES (?, ?, ?)"),
+                    {{{}, g.numeroOrc}, {{}, g.codCliente}, {{}, descricao}});
+}
+
+// "Servicos.tmp": made anew, one row with the whole description, and opened
+// in `tabela`. It is built aside without waiting for the disk at each step of
+// the engine, and put in place by the checked atomic write: one wait for the
+// disk, and a crash leaves either no file or a whole one.
+void gravaServicosTmp(db::Table& tabela, const QString& descricao) {
+    const QString destino = caminhos::servicosTmp();
+    tabela.close();
+    tabela.setFreeTablePath(destino);
+    // Also a journal a crash may have left, even without its table: the
+    // engine would replay it into the new file.
+    tabela.deleteTable();
+    const QString pastaDestino = QFileInfo(destino).absolutePath();
+    QDir().mkpath(pastaDestino); // a failure is told by the folder below
+    const QTemporaryDir pasta(pastaDestino + QStringLiteral("/.ServicosXXXXXX"));
+    if (!pasta.isValid())
+        throw Erro(QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                       .arg(destino, pasta.errorString()));
+    // The same file name, so the same table name.
+    const QString rascunho = pasta.filePath(QFileInfo(destino).fileName());
+    QByteArray bytes;
+    try {
+        db::Table t;
+        t.setFreeTablePath(rascunho);
+        const QString conexao = db::Connection::freeTableConnection(rascunho);
+        db::Dialeto::of(conexao).dontWaitForDisk(conexao);
+        t.createTable({{QStringLiteral("Servico"), db::FieldType::Text, 0}});
+        t.open();
+        t.append();
+        t.fieldByName(QStringLiteral("Servico")).setString(descricao);
+        t.post();
+        t.close();
+        db::Connection::closeFreeTable(rascunho);
+        QFile f(rascunho);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Erro(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                           .arg(rascunho, f.errorString()));
+        bytes = f.readAll();
+        if (bytes.size() != f.size())
+            throw Erro(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                           .arg(rascunho, f.errorString()));
+    } catch (...) {
+        db::Connection::closeFreeTable(rascunho);
+        throw;
+    }
+    gravaArquivoAtomico(destino, bytes);
+    tabela.open();
+}
+
+// Makes the stored list the wizard's: the rows of the same item numbers
+// rewritten, new items added, the others (and copies of older data) deleted.
+void gravaLista(const ListaOrcamento& lista, const OrcamentoGravado& g,
+                const QVector<ItemConcluido>& itens) {
+    const QString& tabela = lista.tabelaGravada;
+    const QString chave = QString::fromLatin1(db::kRowKey);
+    // As the table's field would: a longer description keeps what fits.
+    const int tamanho = db::tamanhoCampo(kAliasRavelo, tabela, lista.campoDescricao);
+    QStringList campos{QStringLiteral("CodCliente"), lista.campoDescricao};
+    if (lista.temQuantidade)
+        campos << QStringLiteral("Quantidade");
+    campos << QStringLiteral("Valor");
+    const QString marcas = QStringLiteral(", ?").repeated(campos.size());
+    ComandoRepetido insere(QStringLiteral("INSERT INTO %1 (NumeroOrc, NumeroLanc, %2) "
+                                          "VALUES (?, ?%3)")
+                               .arg(tabela, campos.join(QLatin1String(", ")), marcas),
+                           lista.nome);
+    ComandoRepetido altera(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                               .arg(tabela, campos.join(QLatin1String(" = ?, ")), chave),
+                           lista.nome);
+    ComandoRepetido exclui(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tabela, chave),
+                           lista.nome);
+
+    QHash<int, QVector<qint64>> gravadas = linhasGravadas(tabela, g.numeroOrc);
+    QVariantList valores;
+    for (const ItemConcluido& item : itens) {
+        valores.clear();
+        valores << g.codCliente << db::toStored(db::FieldType::Text, tamanho, item.descricao);
+        if (lista.temQuantidade)
+            valores << db::toStored(db::FieldType::Float, 0, item.quantidade);
+        valores << db::toStored(db::FieldType::Float, 0, item.valor);
+        const QVector<qint64> linhas = gravadas.take(item.numeroLanc);
+        if (linhas.isEmpty()) {
+            valores.prepend(item.numeroLanc);
+            valores.prepend(g.numeroOrc);
+            insere.executa(valores, item.numeroLanc);
+            continue;
+        }
+        // One stored row per wizard row.
+        for (qsizetype i = 1; i < linhas.size(); ++i)
+            exclui.executa({linhas[i]}, item.numeroLanc);
+        valores << linhas.first();
+        altera.executa(valores, item.numeroLanc);
+    }
+    // Items removed in the wizard go here too, or a reopened quote would
+    // bring them back; in the order they were stored.
+    QVector<std::pair<qint64, int>> removidas;
+    for (auto it = gravadas.cbegin(); it != gravadas.cend(); ++it)
+        for (const qint64 linha : it.value())
+            removidas.push_back({linha, it.key()});
+    std::sort(removidas.begin(), removidas.end());
+    for (const auto& [linha, numero] : removidas)
+        exclui.executa({linha}, numero);
 }
 
 QString motivoSemPdf(const ExecucaoComplemento& e) {
@@ -128,11 +296,12 @@ OrcamentoConvertido converteOrcamento(const PedidoConclusao& p) {
 
 OrcamentoGravado gravaOrcamento(const PedidoConclusao& p, const OrcamentoConvertido& c) {
     OrcamentoGravado g;
+    db::Table& orc = MD->TbOrcamento;
     try {
         db::Connection::transaction(kAliasRavelo, [&] {
-            for (db::Table* t : tabelasOrcamento())
-                t->open();
-            db::Table& orc = MD->TbOrcamento;
+            // The header through its table: a new quote's number is the one
+            // the table gives its new row.
+            orc.open();
             if (p.numeroOrcAtual != 0) {
                 if (!orc.locate(QStringLiteral("NumeroOrc"), p.numeroOrcAtual))
                     throw ErroBanco(
@@ -149,62 +318,15 @@ OrcamentoGravado gravaOrcamento(const PedidoConclusao& p, const OrcamentoConvert
             g.numeroOrc = orc.fieldByName(QStringLiteral("NumeroOrc")).asInteger();
             g.codCliente = orc.fieldByName(QStringLiteral("CodCliente")).asInteger();
 
-            db::Table& serv = MD->TbOrcServicos;
-            if (serv.locate(QStringLiteral("NumeroOrc"), g.numeroOrc)) {
-                serv.edit();
-            } else {
-                serv.append();
-                serv.fieldByName(QStringLiteral("NumeroOrc")).setInteger(g.numeroOrc);
-            }
-            serv.fieldByName(QStringLiteral("CodCliente")).setInteger(g.codCliente);
-            serv.fieldByName(QStringLiteral("Servico")).setString(p.descricao);
-            serv.post();
-
-            const QStringList chave{QStringLiteral("NumeroOrc"), QStringLiteral("NumeroLanc")};
+            gravaDescricao(g, p.descricao);
             const QVector<ListaOrcamento>& listas = listasOrcamento();
-            for (int l = 0; l < 4; ++l) {
-                const ListaOrcamento& lista = listas[l];
-                db::Table& t = MD->*lista.componente;
-                // The item numbers already stored for the quote, read at once:
-                // a new item is appended without a search (a new quote has none).
-                QHash<int, int> gravados = numerosGravados(lista.tabelaGravada, g.numeroOrc);
-                for (const ItemConcluido& item : c.itens[l]) {
-                    const int copias = gravados.take(item.numeroLanc);
-                    // One stored row per wizard row.
-                    for (int extra = 1; extra < copias; ++extra)
-                        if (t.locate(chave, {g.numeroOrc, item.numeroLanc}))
-                            t.deleteRecord();
-                    if (copias > 0 && t.locate(chave, {g.numeroOrc, item.numeroLanc})) {
-                        t.edit();
-                    } else {
-                        t.append();
-                        t.fieldByName(QStringLiteral("NumeroOrc")).setInteger(g.numeroOrc);
-                        t.fieldByName(QStringLiteral("NumeroLanc")).setInteger(item.numeroLanc);
-                    }
-                    t.fieldByName(QStringLiteral("CodCliente")).setInteger(g.codCliente);
-                    t.fieldByName(lista.campoDescricao).setString(item.descricao);
-                    if (lista.temQuantidade)
-                        t.fieldByName(QStringLiteral("Quantidade")).setValue(item.quantidade);
-                    t.fieldByName(QStringLiteral("Valor")).setValue(item.valor);
-                    t.post();
-                    processaPendentes();
-                }
-                // The stored list becomes exactly the wizard's: items removed
-                // there go here too, or a reopened quote would bring them back.
-                for (auto it = gravados.cbegin(); it != gravados.cend(); ++it) {
-                    const int numero = it.key();
-                    while (t.locate(chave, {g.numeroOrc, numero}))
-                        t.deleteRecord();
-                    processaPendentes();
-                }
-            }
+            for (int l = 0; l < 4; ++l)
+                gravaLista(listas[l], g, c.itens[l]);
         });
     } catch (...) {
-        // Rolled back: what the components hold of this run is gone too.
-        for (db::Table* t : tabelasOrcamento()) {
-            t->cancel();
-            t->close();
-        }
+        // Rolled back: what the header's table holds of this run is gone too.
+        orc.cancel();
+        orc.close();
         throw;
     }
     return g;
@@ -263,20 +385,7 @@ void descreveOrcamento(const OrcamentoGravado& g, const PedidoConclusao& p,
         ini.grava(secao, K::Email, f[2]);
     }
 
-    // "Servicos.tmp": made anew, one row with the whole description.
-    tabelaServicos.close();
-    tabelaServicos.setFreeTablePath(caminhos::servicosTmp());
-    if (tabelaServicos.exists())
-        tabelaServicos.deleteTable();
-    {
-        db::Table criacao;
-        criacao.setFreeTablePath(caminhos::servicosTmp());
-        criacao.createTable({{QStringLiteral("Servico"), db::FieldType::Text, 0}});
-    }
-    tabelaServicos.open();
-    tabelaServicos.append();
-    tabelaServicos.fieldByName(QStringLiteral("Servico")).setString(p.descricao);
-    tabelaServicos.post();
+    gravaServicosTmp(tabelaServicos, p.descricao);
 
     ini.grava(S::PdfServicos, K::GerarPDF, V::Sim);
     ini.grava(S::PdfServicos, K::Caminho, caminhos::pdfOrcamento(g.numeroOrc));

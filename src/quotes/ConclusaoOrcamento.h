@@ -57,7 +57,7 @@ struct OrcamentoGravado {
     int codCliente = 0; // the stored quote's client
 };
 
-// Stores the header, the description and the items through MD's tables, in
+// Stores the header (through MD's table), the description and the items, in
 // one transaction: all of it or nothing. A stored quote (numeroOrcAtual ≠ 0)
 // is updated in place, and each stored list is made the wizard's list: items
 // of the same numbers updated, new ones added, the others deleted. Every row

@@ -379,6 +379,113 @@ private slots:
         QCOMPARE(conta("OrcamentoMatContaCli"), 1);
     }
 
+    // A row refused by the database after others of its list went in (an
+    // insert, a rewrite or a removal): the error names the item, and nothing of
+    // the run stays, neither the new quote nor the stored one's changes.
+    void linhaRecusadaNoMeio_data() {
+        QTest::addColumn<QString>("gatilho"); // the refusal, in the database
+        QTest::addColumn<bool>("guardado");   // the quote was stored before
+        QTest::addColumn<QString>("item");
+        QTest::newRow("inclusão") << "BEFORE INSERT ON OrcamentoServicoExtra WHEN "
+                                     "NEW.NumeroLanc = 4"
+                                  << false << "o item 4 da lista \"Serviços Extras\"";
+        QTest::newRow("alteração") << "BEFORE UPDATE ON OrcamentoMatUtilizado WHEN "
+                                      "NEW.NumeroLanc = 3"
+                                   << true << "o item 3 da lista \"Material Utilizado\"";
+        QTest::newRow("exclusão") << "BEFORE DELETE ON OrcamentoServicoExec WHEN "
+                                     "OLD.NumeroLanc = 6"
+                                  << true << "o item 6 da lista \"Serviço(s) Executado(s)\"";
+    }
+    void linhaRecusadaNoMeio() {
+        QFETCH(QString, gatilho);
+        QFETCH(bool, guardado);
+        QFETCH(QString, item);
+        const int cod = c->cliente("JOÃO", 0, 0);
+        if (guardado) {
+            sql("INSERT INTO Orcamento (CodCliente, Nome, TotalGeral) VALUES (?, 'JOÃO', 7)",
+                {cod});
+            sql("INSERT INTO OrcamentoServicos (NumeroOrc, Servico) VALUES (1, 'ANTIGA')");
+            for (int n = 1; n <= 6; ++n) {
+                sql("INSERT INTO OrcamentoServicoExec (NumeroOrc, NumeroLanc, ServicoExec) "
+                    "VALUES (1, ?, 'ANTIGO')",
+                    {n});
+                sql("INSERT INTO OrcamentoMatUtilizado (NumeroOrc, NumeroLanc, MaterialUtil) "
+                    "VALUES (1, ?, 'ANTIGO')",
+                    {n});
+            }
+        }
+        // Items 1 to 3 of the first two lists and 1 to 5 of the last: a
+        // stored quote loses items 4 to 6 of the first list.
+        for (int n = 1; n <= 5; ++n) {
+            if (n <= 3) {
+                c->item(0, n, "NOVO", {}, n);
+                c->item(1, n, "NOVO", 1.0, n);
+            }
+            c->item(3, n, "NOVO", {}, n);
+        }
+        sql("CREATE TRIGGER Recusa " + gatilho + " BEGIN SELECT RAISE(ABORT, 'recusado'); END");
+        PedidoConclusao p = c->pedido(cod, "JOÃO");
+        p.numeroOrcAtual = guardado ? 1 : 0;
+        try {
+            c->conclui(p);
+            QFAIL("concluiu com uma linha recusada");
+        } catch (const ErroBanco& e) {
+            QVERIFY2(e.mensagem().contains(item) && e.mensagem().contains("recusado"),
+                     qPrintable(e.mensagem()));
+        }
+        QCOMPARE(conta("Orcamento"), guardado ? 1 : 0);
+        QCOMPARE(conta("Orcamento", "TotalGeral = 150"), 0);
+        QCOMPARE(conta("OrcamentoServicos", "Servico = 'ANTIGA'"), guardado ? 1 : 0);
+        QCOMPARE(conta("OrcamentoServicos"), guardado ? 1 : 0);
+        const int antigos = guardado ? 6 : 0;
+        for (int l = 0; l < 4; ++l)
+            QCOMPARE(conta(kTabelasItens[l]), l < 2 ? antigos : 0);
+        QCOMPARE(conta("OrcamentoServicoExec", "ServicoExec = 'ANTIGO'"), antigos);
+        QCOMPARE(conta("OrcamentoMatUtilizado", "MaterialUtil = 'ANTIGO'"), antigos);
+        QVERIFY(!QFileInfo::exists(caminhos::relatorioIni()));
+        sql("DROP TRIGGER Recusa");
+        QCOMPARE(c->conclui(p).numeroOrc, 1);
+        QCOMPARE(conta("OrcamentoServicoExec"), 3);
+        QCOMPARE(conta("OrcamentoServicoExtra", "NumeroOrc = 1"), 5);
+    }
+
+    // Values stored as the table's fields would take them: a description
+    // longer than its field (a working table that holds more) keeps what fits,
+    // a missing quantity stays empty.
+    void valoresComoOsCampos() {
+        const int cod = c->cliente("JOÃO", 0, 0);
+        c->listas[0]->deleteTable();
+        c->listas[0]->createTable({{"NumeroLanc", db::FieldType::Integer, 0},
+                                   {"ServicoExec", db::FieldType::Text, 200},
+                                   {"Valor", db::FieldType::Float, 0}});
+        c->listas[0]->open();
+        const QString longa = QString(118, 'A') + "ÇÃO DE MAIS";
+        c->item(0, 1, longa, {}, 10);
+        c->item(1, 1, "SEM QUANTIDADE", QVariant(), 2);
+        c->conclui(c->pedido(cod, "JOÃO"));
+        QCOMPARE(sql("SELECT ServicoExec FROM OrcamentoServicoExec").toString(), longa.left(120));
+        QVERIFY(sql("SELECT Quantidade FROM OrcamentoMatUtilizado").isNull());
+        QCOMPARE(sql("SELECT Valor FROM OrcamentoMatUtilizado").toDouble(), 2.0);
+    }
+
+    // "Servicos.tmp" is made whole aside: no folder of its making stays
+    // behind, and a journal a crash left (without its table) is not replayed
+    // into the new file.
+    void servicosTmpFeitoAParte() {
+        const int cod = c->cliente("JOÃO", 0, 0);
+        QFile journal(caminhos::servicosTmp() + "-journal");
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(4096, 'x'));
+        journal.close();
+        c->conclui(c->pedido(cod, "JOÃO"));
+        QVERIFY(!journal.exists());
+        QCOMPARE(c->tabela6.recordCount(), 1);
+        QCOMPARE(c->tabela6.fieldByName("Servico").asString(),
+                 QString("MONTAGEM DE ARMÁRIO\nPINTURA DA SALA"));
+        QCOMPARE(QDir(caminhos::tmp()).entryList({".Servicos*"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+    }
+
     // A stored quote deleted elsewhere: the data error, nothing stored.
     void orcamentoExcluido() {
         const int cod = c->cliente("JOÃO", 1, 1);
