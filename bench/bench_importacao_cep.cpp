@@ -1,7 +1,10 @@
 // Postal-code import against the sqlite3 shell's .import of the same file:
-//   bench_importacao_cep [linhas=1000000]
-// For a tenth of the lines and for all of them, prints the importer's time and
-// peak memory (each run in a process of its own) beside the shell's time.
+//   bench_importacao_cep [linhas=1000000] [rodadas=7]
+// For a tenth of the lines and for all of them, runs the importer (each run in
+// a process of its own, into a fresh database) and the shell in interleaved
+// rounds (A B A B), and prints the medians of both sides' wall and CPU time
+// with their ratios, the importer's peak memory and the load average.
+#include "Rodadas.h"
 #include "data/Configuracao.h"
 #include "data/ImportacaoCep.h"
 #include "data/MD.h"
@@ -12,7 +15,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
+#include <cstdlib>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -34,23 +41,49 @@ void geraCsv(const QString& caminho, int linhas) {
     f.write(bloco);
 }
 
-// Child mode: one import into a fresh database, printing "segundos picoKiB".
+double cpuSegundos(int quem) {
+    rusage uso{};
+    getrusage(quem, &uso);
+    return uso.ru_utime.tv_sec + uso.ru_stime.tv_sec +
+           (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+}
+
+// Child mode: one import into a fresh database, printing
+// "parede_s cpu_s pico_KiB".
 int filho(const QString& pasta, const QString& csv) {
     configuracao::usaArquivo(pasta + QStringLiteral("/Ravelo.ini"));
     configuracao::grava(QStringLiteral("Dados/RAVELO"), pasta + QStringLiteral("/Banco"));
     abreBancoRavelo();
+    const double cpu0 = cpuSegundos(RUSAGE_SELF);
     QElapsedTimer t;
     t.start();
     importaCep(QStringLiteral("SP"), csv);
     const double s = t.nsecsElapsed() / 1e9;
+    const double cpu = cpuSegundos(RUSAGE_SELF) - cpu0;
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
-    QTextStream(stdout) << s << ' ' << uso.ru_maxrss << '\n';
+    QTextStream(stdout) << s << ' ' << cpu << ' ' << uso.ru_maxrss << '\n';
     return 0;
 }
 
-double shell(const QString& pasta, const QString& csv) {
+struct Medida {
+    double parede = 0;
+    double cpu = 0;
+    double picoMiB = 0;
+};
+
+Medida importador(const QString& programa, const QString& pasta, const QString& csv) {
     QProcess p;
+    p.start(programa, {QStringLiteral("--filho"), pasta, csv});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        qFatal("importação falhou: %s", p.readAllStandardError().constData());
+    const QStringList r = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '));
+    return {r.value(0).toDouble(), r.value(1).toDouble(), r.value(2).trimmed().toDouble() / 1024.0};
+}
+
+Medida shell(const QString& pasta, const QString& csv) {
+    QProcess p;
+    const double cpu0 = cpuSegundos(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
     p.start(QStringLiteral("sqlite3"),
@@ -59,7 +92,7 @@ double shell(const QString& pasta, const QString& csv) {
              QStringLiteral(".import ") + csv + QStringLiteral(" Cep_SP")});
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         qFatal("sqlite3 falhou: %s", p.readAllStandardError().constData());
-    return t.nsecsElapsed() / 1e9;
+    return {t.nsecsElapsed() / 1e9, cpuSegundos(RUSAGE_CHILDREN) - cpu0, 0};
 }
 
 } // namespace
@@ -70,28 +103,41 @@ int main(int argc, char** argv) {
     if (args.value(1) == QLatin1String("--filho"))
         return filho(args.value(2), args.value(3));
     const int total = args.size() > 1 ? args[1].toInt() : 1000000;
+    const int rodadas = args.size() > 2 ? std::max(1, args[2].toInt()) : 7;
     QTextStream out(stdout);
-    out << "linhas      ravelo_s  sqlite3_s  razao  ravelo_pico_MiB  arquivo_MiB\n";
+    out << "medianas de " << rodadas << " rodadas alternadas; carga média antes: " << cargaMedia()
+        << '\n';
+    out << "   linhas  ravelo_s  sqlite3_s  razao  ravelo_cpu_s  sqlite3_cpu_s  razao_cpu"
+           "  ravelo_pico_MiB  arquivo_MiB\n";
     for (const int linhas : {total / 10, total}) {
         QTemporaryDir dir;
         const QString csv = dir.filePath(QStringLiteral("cep.csv"));
         geraCsv(csv, linhas);
-        QProcess p;
-        p.start(app.applicationFilePath(), {QStringLiteral("--filho"), dir.path(), csv});
-        if (!p.waitForFinished(-1) || p.exitCode() != 0)
-            qFatal("importação falhou: %s", p.readAllStandardError().constData());
-        const QStringList r = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '));
-        const double ravelo = r.value(0).toDouble();
-        const double picoMiB = r.value(1).trimmed().toDouble() / 1024.0;
-        const double sqlite = shell(dir.path(), csv);
-        out << QStringLiteral("%1  %2  %3  %4  %5  %6\n")
-                   .arg(linhas, 9)
-                   .arg(ravelo, 8, 'f', 2)
-                   .arg(sqlite, 9, 'f', 2)
-                   .arg(ravelo / sqlite, 5, 'f', 2)
-                   .arg(picoMiB, 15, 'f', 1)
+        std::vector<double> paredeR, cpuR, picoR, paredeS, cpuS;
+        for (int i = 0; i < rodadas; ++i) {
+            QTemporaryDir rodada; // a fresh database for each side and round
+            const Medida r = importador(app.applicationFilePath(), rodada.path(), csv);
+            const Medida s = shell(rodada.path(), csv);
+            paredeR.push_back(r.parede);
+            cpuR.push_back(r.cpu);
+            picoR.push_back(r.picoMiB);
+            paredeS.push_back(s.parede);
+            cpuS.push_back(s.cpu);
+        }
+        const double pr = mediana(paredeR), ps = mediana(paredeS);
+        const double cr = mediana(cpuR), cs = mediana(cpuS);
+        out << QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8  %9\n")
+                   .arg(linhas, 7)
+                   .arg(pr, 8, 'f', 2)
+                   .arg(ps, 9, 'f', 2)
+                   .arg(pr / ps, 5, 'f', 2)
+                   .arg(cr, 12, 'f', 2)
+                   .arg(cs, 13, 'f', 2)
+                   .arg(cr / cs, 9, 'f', 2)
+                   .arg(mediana(picoR), 15, 'f', 1)
                    .arg(QFile(csv).size() / 1048576.0, 11, 'f', 1);
         out.flush();
     }
+    out << "carga média depois: " << cargaMedia() << '\n';
     return 0;
 }

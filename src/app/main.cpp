@@ -1,5 +1,6 @@
 #include "AlocadorPdf.h"
 #include "Erro.h"
+#include "app/MedicaoInicio.h"
 #include "app/Modulos.h"
 #include "data/MD.h"
 #include "data/SenhaProtegida.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
 
     principal->show();
     agendaCaptura(principal.get());
+    medeInicioAtePrimeiraPintura(principal.get());
     const int resultado = app.exec();
     // The windows go before the data module they work on.
     principal.reset();
