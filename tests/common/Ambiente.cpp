@@ -22,13 +22,40 @@ Ambiente::Ambiente() {
     }
 }
 
+namespace {
+
+bool ehServidor() {
+    return db::Connection::database(kAliasRavelo).driverName() == u"QPSQL";
+}
+
+// The refusals made by criaFalha: name and table.
+QList<QPair<QString, QString>>& falhas() {
+    static QList<QPair<QString, QString>> todas;
+    return todas;
+}
+
+} // namespace
+
+void Ambiente::removeFalhas() {
+    QString script;
+    for (const auto& [nome, tabela] : falhas())
+        script +=
+            ehServidor()
+                ? QStringLiteral("DROP TRIGGER %1 ON %2; DROP FUNCTION %1();").arg(nome, tabela)
+                : QStringLiteral("DROP TRIGGER %1;").arg(nome);
+    falhas().clear();
+    if (!script.isEmpty())
+        db::Connection::execScript(kAliasRavelo, script);
+}
+
 void Ambiente::criaFalha(const QString& tabela, const QString& momento, const QString& condicao,
                          const QString& mensagem) {
     static int contador = 0;
     const QString nome = QStringLiteral("falha_%1").arg(++contador);
+    falhas().append({nome, tabela});
     const QString texto = QString(mensagem).replace(u'\'', QStringLiteral("''"));
     QString script;
-    if (db::Connection::database(kAliasRavelo).driverName() == u"QPSQL") {
+    if (ehServidor()) {
         const QString linha = momento == u"DELETE" ? QStringLiteral("OLD") : QStringLiteral("NEW");
         script = QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ "
                                 "BEGIN IF %2 THEN RAISE EXCEPTION '%3'; END IF; RETURN %4; END "

@@ -45,6 +45,8 @@ public:
     // the engine's own terms, on either engine.
     static void criaFalha(const QString& tabela, const QString& momento, const QString& condicao,
                           const QString& mensagem);
+    // Removes the refusals criaFalha made.
+    static void removeFalhas();
 
 private:
     QTemporaryDir m_dir;

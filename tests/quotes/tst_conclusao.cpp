@@ -375,7 +375,9 @@ private slots:
         for (db::Table* t : {&MD->TbOrcamento, &MD->TbOrcServExec})
             QVERIFY(!t->active());
         sql("ALTER TABLE Guardada RENAME TO OrcamentoMatContaCli");
-        QCOMPARE(c->conclui(c->pedido(cod, "JOÃO")).numeroOrc, 1);
+        // The server's sequence does not give back a number a failed
+        // transaction took: there, the quote after the failure is number 2.
+        QCOMPARE(c->conclui(c->pedido(cod, "JOÃO")).numeroOrc, Ambiente::noServidor() ? 2 : 1);
         QCOMPARE(conta("OrcamentoMatContaCli"), 1);
     }
 
@@ -383,21 +385,22 @@ private slots:
     // insert, a rewrite or a removal): the error names the item, and nothing of
     // the run stays, neither the new quote nor the stored one's changes.
     void linhaRecusadaNoMeio_data() {
-        QTest::addColumn<QString>("gatilho"); // the refusal, in the database
-        QTest::addColumn<bool>("guardado");   // the quote was stored before
+        // The refusal, in the database: table, moment, condition.
+        QTest::addColumn<QStringList>("gatilho");
+        QTest::addColumn<bool>("guardado"); // the quote was stored before
         QTest::addColumn<QString>("item");
-        QTest::newRow("inclusão") << "BEFORE INSERT ON OrcamentoServicoExtra WHEN "
-                                     "NEW.NumeroLanc = 4"
+        QTest::newRow("inclusão") << QStringList{"OrcamentoServicoExtra", "INSERT",
+                                                 "NEW.NumeroLanc = 4"}
                                   << false << "o item 4 da lista \"Serviços Extras\"";
-        QTest::newRow("alteração") << "BEFORE UPDATE ON OrcamentoMatUtilizado WHEN "
-                                      "NEW.NumeroLanc = 3"
-                                   << true << "o item 3 da lista \"Material Utilizado\"";
-        QTest::newRow("exclusão") << "BEFORE DELETE ON OrcamentoServicoExec WHEN "
-                                     "OLD.NumeroLanc = 6"
+        QTest::newRow("alteração")
+            << QStringList{"OrcamentoMatUtilizado", "UPDATE", "NEW.NumeroLanc = 3"} << true
+            << "o item 3 da lista \"Material Utilizado\"";
+        QTest::newRow("exclusão") << QStringList{"OrcamentoServicoExec", "DELETE",
+                                                 "OLD.NumeroLanc = 6"}
                                   << true << "o item 6 da lista \"Serviço(s) Executado(s)\"";
     }
     void linhaRecusadaNoMeio() {
-        QFETCH(QString, gatilho);
+        QFETCH(QStringList, gatilho);
         QFETCH(bool, guardado);
         QFETCH(QString, item);
         const int cod = c->cliente("JOÃO", 0, 0);
@@ -423,7 +426,7 @@ private slots:
             }
             c->item(3, n, "NOVO", {}, n);
         }
-        sql("CREATE TRIGGER Recusa " + gatilho + " BEGIN SELECT RAISE(ABORT, 'recusado'); END");
+        Ambiente::criaFalha(gatilho[0], gatilho[1], gatilho[2], QStringLiteral("recusado"));
         PedidoConclusao p = c->pedido(cod, "JOÃO");
         p.numeroOrcAtual = guardado ? 1 : 0;
         try {
@@ -443,10 +446,12 @@ private slots:
         QCOMPARE(conta("OrcamentoServicoExec", "ServicoExec = 'ANTIGO'"), antigos);
         QCOMPARE(conta("OrcamentoMatUtilizado", "MaterialUtil = 'ANTIGO'"), antigos);
         QVERIFY(!QFileInfo::exists(caminhos::relatorioIni()));
-        sql("DROP TRIGGER Recusa");
-        QCOMPARE(c->conclui(p).numeroOrc, 1);
+        Ambiente::removeFalhas();
+        // A new quote's failed run used up number 1 of the server's sequence.
+        const int numero = !guardado && Ambiente::noServidor() ? 2 : 1;
+        QCOMPARE(c->conclui(p).numeroOrc, numero);
         QCOMPARE(conta("OrcamentoServicoExec"), 3);
-        QCOMPARE(conta("OrcamentoServicoExtra", "NumeroOrc = 1"), 5);
+        QCOMPARE(conta("OrcamentoServicoExtra", QStringLiteral("NumeroOrc = %1").arg(numero)), 5);
     }
 
     // Values stored as the table's fields would take them: a description

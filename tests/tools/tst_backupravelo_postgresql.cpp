@@ -257,6 +257,7 @@ private slots:
         QString candidato;
         if (tipo == QLatin1String("sqlite")) {
             Ambiente amb;
+            amb.define(QStringLiteral("Dados/Servidor"), QString()); // the file, on any run
             amb.abreMD();
             registros::insereCliente(QStringLiteral("DO ARQUIVO"));
             const ResultadoBackup r = executaBackup({amb.pastaBanco(), std::nullopt}, c.opcoes());
