@@ -14,6 +14,16 @@
 //
 // Generated databases are kept in $RAVELO_BENCH_DIR (default
 // /tmp/ravelo_bench_busca/<clientes>) and reused.
+//
+// With RAVELO_BENCH_SERVIDOR set to a libpq connection string (a superuser's,
+// e.g. $RAVELO_TESTE_POSTGRESQL of scripts/servidor-teste-postgresql.sh), the
+// same clients go to the database ravelo_bench_busca_<clientes> on that server
+// (created, filled with COPY and kept), the application uses it (Dados/Servidor),
+// and the bare side is the keystroke's traffic replayed through libpq: every
+// command Qt's driver sent (captured by wrappers of PQexec and PQsendQuery),
+// sent again with PQexec on a connection of its own, every value read. On a
+// server the wall ratio is the one that matters: the server's work is in other
+// processes, so the client's CPU shows only the client's own share.
 #include "clients/OperacoesClientes.h"
 #include "data/Configuracao.h"
 #include "data/MD.h"
@@ -33,6 +43,10 @@
 #include <QTextStream>
 #include <algorithm>
 #include <ctime>
+#include <dlfcn.h>
+#include <functional>
+#include <libpq-fe.h>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -124,7 +138,30 @@ void exec(sqlite3* h, const char* sql) {
         qFatal("%s: %s", sql, erro);
 }
 
+struct Cliente {
+    QByteArray nome, fantasia, cpf;
+};
+
+// The i-th generated client; the same sequence on both engines.
 // Half the trade names from today's ten-word set, half varied.
+Cliente geraCliente(QRandomGenerator& r, int i) {
+    Cliente c;
+    c.nome = (sorteia(r, kNomes) + ' ' + sorteia(r, kSobrenomes) + ' ' + sorteia(r, kSobrenomes) +
+              ' ' + QString::number(i % 997))
+                 .toUtf8();
+    c.fantasia = (i % 2 ? fantasiaVariada(r)
+                        : sorteia(r, kRamos) + ' ' + sorteia(r, kSobrenomes) + ' ' +
+                              QString::number(r.bounded(100000)))
+                     .toUtf8();
+    c.cpf = QStringLiteral("%1.%2.%3-%4")
+                .arg(r.bounded(1000), 3, 10, QLatin1Char('0'))
+                .arg(r.bounded(1000), 3, 10, QLatin1Char('0'))
+                .arg(r.bounded(1000), 3, 10, QLatin1Char('0'))
+                .arg(r.bounded(100), 2, 10, QLatin1Char('0'))
+                .toUtf8();
+    return c;
+}
+
 void preenche(int total, QTextStream& out) {
     QRandomGenerator r(20261215);
     QElapsedTimer t;
@@ -137,19 +174,7 @@ void preenche(int total, QTextStream& out) {
                        "VALUES (?,?,?,?,'F')",
                        -1, &st, nullptr);
     for (int i = 0; i < total; ++i) {
-        const QByteArray nome = (sorteia(r, kNomes) + ' ' + sorteia(r, kSobrenomes) + ' ' +
-                                 sorteia(r, kSobrenomes) + ' ' + QString::number(i % 997))
-                                    .toUtf8();
-        const QByteArray fantasia = (i % 2 ? fantasiaVariada(r)
-                                           : sorteia(r, kRamos) + ' ' + sorteia(r, kSobrenomes) +
-                                                 ' ' + QString::number(r.bounded(100000)))
-                                        .toUtf8();
-        const QByteArray cpf = QStringLiteral("%1.%2.%3-%4")
-                                   .arg(r.bounded(1000), 3, 10, QLatin1Char('0'))
-                                   .arg(r.bounded(1000), 3, 10, QLatin1Char('0'))
-                                   .arg(r.bounded(1000), 3, 10, QLatin1Char('0'))
-                                   .arg(r.bounded(100), 2, 10, QLatin1Char('0'))
-                                   .toUtf8();
+        const auto [nome, fantasia, cpf] = geraCliente(r, i);
         sqlite3_bind_text(st, 1, nome.constData(), int(nome.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, fantasia.constData(), int(fantasia.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 3, cpf.constData(), int(cpf.size()), SQLITE_TRANSIENT);
@@ -166,9 +191,43 @@ void preenche(int total, QTextStream& out) {
     out << "  filled " << total << " clients in " << t.elapsed() / 1000.0 << " s\n";
 }
 
-// Statements a keystroke ran, as SQLite received them with their values.
+// Statements a keystroke ran, as SQLite received them with their values, or
+// as Qt's driver sent them to the server.
 QStringList g_capturados;
 bool g_capturando = false;
+
+} // namespace
+
+// The libpq calls of Qt's driver land here first (the executable exports
+// them); each goes on to libpq's own.
+using PQexecFn = PGresult* (*)(PGconn*, const char*);
+using PQsendQueryFn = int (*)(PGconn*, const char*);
+
+static PQexecFn pqExecReal() {
+    static const auto f = reinterpret_cast<PQexecFn>(dlsym(RTLD_NEXT, "PQexec"));
+    return f;
+}
+
+// libpq's PQexec sends through PQsendQuery, which lands here too: counted once.
+static bool g_dentroDeExec = false;
+
+extern "C" PGresult* PQexec(PGconn* conn, const char* query) {
+    if (g_capturando)
+        g_capturados << QString::fromUtf8(query);
+    g_dentroDeExec = true;
+    PGresult* r = pqExecReal()(conn, query);
+    g_dentroDeExec = false;
+    return r;
+}
+
+extern "C" int PQsendQuery(PGconn* conn, const char* query) {
+    static const auto real = reinterpret_cast<PQsendQueryFn>(dlsym(RTLD_NEXT, "PQsendQuery"));
+    if (g_capturando && !g_dentroDeExec)
+        g_capturados << QString::fromUtf8(query);
+    return real(conn, query);
+}
+
+namespace {
 
 int rastreia(unsigned tipo, void*, void* p, void*) {
     if (tipo == SQLITE_TRACE_STMT && g_capturando) {
@@ -201,6 +260,99 @@ qint64 nuaNs(sqlite3* h, const QStringList& sqls) {
     return t.nsecsElapsed();
 }
 
+// A libpq connection of the bench's own; failures stop it.
+PGconn* conectaPq(const QString& conexao) {
+    PGconn* c = PQconnectdb(conexao.toUtf8().constData());
+    if (PQstatus(c) != CONNECTION_OK)
+        qFatal("libpq: %s", PQerrorMessage(c));
+    return c;
+}
+
+void pq(PGconn* c, const QByteArray& sql) {
+    PGresult* r = pqExecReal()(c, sql.constData());
+    const ExecStatusType s = PQresultStatus(r);
+    PQclear(r);
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
+        qFatal("%s: %s", sql.constData(), PQerrorMessage(c));
+}
+
+// The database of this size on the server, created when missing; its
+// connection string.
+QString bancoNoServidor(const QString& servidor, int total) {
+    const QString nome = QStringLiteral("ravelo_bench_busca_%1").arg(total);
+    // In a libpq connection string the last value of a keyword wins.
+    PGconn* c = conectaPq(servidor + QStringLiteral(" dbname=postgres"));
+    PGresult* r = pqExecReal()(c, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = '%1'")
+                                      .arg(nome)
+                                      .toUtf8()
+                                      .constData());
+    const bool existe = PQntuples(r) > 0;
+    PQclear(r);
+    if (!existe)
+        pq(c, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'")
+                  .arg(nome)
+                  .toUtf8());
+    PQfinish(c);
+    return servidor + QStringLiteral(" dbname=") + nome;
+}
+
+// The same clients as preenche(), sent with COPY.
+void preencheServidor(const QString& conexao, int total, QTextStream& out) {
+    QRandomGenerator r(20261215);
+    QElapsedTimer t;
+    t.start();
+    PGconn* c = conectaPq(conexao);
+    PGresult* res = pqExecReal()(c, "COPY CadClientes (Nome, Fantasia, CPF, Cidade, Tipo) "
+                                    "FROM STDIN");
+    if (PQresultStatus(res) != PGRES_COPY_IN)
+        qFatal("COPY: %s", PQerrorMessage(c));
+    PQclear(res);
+    QByteArray bloco;
+    for (int i = 0; i < total; ++i) {
+        const Cliente k = geraCliente(r, i);
+        bloco += k.nome + '\t' + k.fantasia + '\t' + k.cpf + "\tSAO PAULO\tF\n";
+        if (bloco.size() > (1 << 20) || i == total - 1) {
+            if (PQputCopyData(c, bloco.constData(), int(bloco.size())) != 1)
+                qFatal("COPY: %s", PQerrorMessage(c));
+            bloco.clear();
+        }
+    }
+    if (PQputCopyEnd(c, nullptr) != 1)
+        qFatal("COPY: %s", PQerrorMessage(c));
+    res = PQgetResult(c);
+    if (PQresultStatus(res) != PGRES_COMMAND_OK)
+        qFatal("COPY: %s", PQerrorMessage(c));
+    PQclear(res);
+    while ((res = PQgetResult(c)))
+        PQclear(res);
+    pq(c, "VACUUM ANALYZE CadClientes");
+    PQfinish(c);
+    out << "  filled " << total << " clients on the server in " << t.elapsed() / 1000.0 << " s\n";
+}
+
+// The keystroke's traffic replayed through libpq: each command with PQexec,
+// every value of every row read. Statements prepared by an earlier keystroke
+// were not prepared here: their DEALLOCATE is left out.
+void nuaPq(PGconn* c, const QStringList& sqls) {
+    QStringList preparados;
+    for (const QString& s : sqls) {
+        const QString nome = s.section(QLatin1Char(' '), 1, 1);
+        if (s.startsWith(QLatin1String("PREPARE ")))
+            preparados << nome;
+        else if (s.startsWith(QLatin1String("DEALLOCATE ")) && !preparados.contains(nome))
+            continue;
+        PGresult* r = pqExecReal()(c, s.toUtf8().constData());
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            qFatal("bare: %s: %s\nthe keystroke's traffic:\n%s", qPrintable(s), PQerrorMessage(c),
+                   qPrintable(sqls.join(QLatin1Char('\n'))));
+        for (int i = 0, n = PQntuples(r), m = PQnfields(r); i < n; ++i)
+            for (int k = 0; k < m; ++k)
+                (void)PQgetvalue(r, i, k);
+        PQclear(r);
+    }
+}
+
 // CPU time of this thread: what the search costs, apart from the time the
 // shared machine gives to other processes.
 qint64 cpuNs() {
@@ -218,7 +370,72 @@ double pior(const QVector<qint64>& v) {
     return *std::max_element(v.begin(), v.end()) / 1e6;
 }
 
-void medeTeclas(const QStringList& digitados, GradeDados& grade, sqlite3* h, QTextStream& out);
+// Runs a keystroke's captured statements bare once; `limpa`, untimed after
+// each run, undoes what the run left (statements prepared on the server).
+using Nua = std::function<void(const QStringList&)>;
+using Limpa = std::function<void()>;
+
+void medeTeclas(const QStringList& digitados, GradeDados& grade, const Nua& nua, const Limpa& limpa,
+                QTextStream& out);
+
+GradeDados* novaGrade() {
+    auto* grade = new GradeDados;
+    grade->setDataSet(&MD->Query1, {{QStringLiteral("CodCliente"), QStringLiteral("Cód. Cliente")},
+                                    {QStringLiteral("CPF"), QStringLiteral("CPF")},
+                                    {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")},
+                                    {QStringLiteral("Nome"), QStringLiteral("Nome")},
+                                    {QStringLiteral("Cidade"), QStringLiteral("Município")}});
+    return grade;
+}
+
+// The generated names carry no accents: typed with them, they are found
+// only without accents on both sides.
+const QStringList kDigitados = {"JOSE SILVA",    "TIAGO DIAS", "ROCHA",      "ESTOFADOS ROCHA 12",
+                                "ATELIE DA LUZ", "KALUZE",     "QQ",         "XAVIER",
+                                "4711",          "JOÃO SILVA", "DECORAÇÕES", "ÁÇÃ"};
+
+void medeAcentos(GradeDados& grade, const Nua& nua, const Limpa& limpa, QTextStream& out) {
+    for (const char* valor : {"nao", "sim"}) {
+        configuracao::grava(QStringLiteral("Busca/IgnoraAcentos"), QLatin1String(valor));
+        out << "  Busca/IgnoraAcentos=" << valor << "\n";
+        medeTeclas(kDigitados, grade, nua, limpa, out);
+    }
+}
+
+void medeServidor(const QString& servidor, int total, QTextStream& out) {
+    const QString base =
+        qEnvironmentVariable("RAVELO_BENCH_DIR", QStringLiteral("/tmp/ravelo_bench_busca"));
+    const QString pasta = base + QStringLiteral("/servidor-") + QString::number(total);
+    QDir().mkpath(pasta);
+    configuracao::usaArquivo(pasta + "/bench.ini");
+    const QString conexao = bancoNoServidor(servidor, total);
+    configuracao::grava("Dados/Servidor", conexao);
+    db::Connection::closeAlias(kAliasRavelo);
+    out << "\n" << total << " clients (server)\n";
+    QElapsedTimer abertura;
+    abertura.start();
+    const qint64 cpuAbertura = cpuNs();
+    TMD md;
+    out << "  opened in " << abertura.elapsed() / 1000.0 << " s wall, "
+        << (cpuNs() - cpuAbertura) / 1e9 << " s cpu\n";
+    {
+        QSqlQuery c(db::Connection::database(kAliasRavelo));
+        c.exec("SELECT COUNT(*) FROM CadClientes");
+        c.next();
+        const int tem = c.value(0).toInt();
+        if (tem < total)
+            preencheServidor(conexao, total - tem, out);
+    }
+    PGconn* nuaConexao = conectaPq(conexao);
+    {
+        const std::unique_ptr<GradeDados> grade(novaGrade());
+        medeAcentos(
+            *grade, [&](const QStringList& sqls) { nuaPq(nuaConexao, sqls); },
+            [&] { pq(nuaConexao, "DEALLOCATE ALL"); }, out);
+    }
+    PQfinish(nuaConexao);
+    MD->Query1.unprepare();
+}
 
 void mede(int total, QTextStream& out) {
     const QString base =
@@ -260,30 +477,18 @@ void mede(int total, QTextStream& out) {
     }
     sqlite3* h = handle();
     sqlite3_trace_v2(h, SQLITE_TRACE_STMT, rastreia, nullptr);
-
-    GradeDados grade;
-    grade.setDataSet(&MD->Query1, {{QStringLiteral("CodCliente"), QStringLiteral("Cód. Cliente")},
-                                   {QStringLiteral("CPF"), QStringLiteral("CPF")},
-                                   {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")},
-                                   {QStringLiteral("Nome"), QStringLiteral("Nome")},
-                                   {QStringLiteral("Cidade"), QStringLiteral("Município")}});
-
-    // The generated names carry no accents: typed with them, they are found
-    // only without accents on both sides.
-    const QStringList digitados = {
-        "JOSE SILVA", "TIAGO DIAS", "ROCHA", "ESTOFADOS ROCHA 12", "ATELIE DA LUZ", "KALUZE",
-        "QQ",         "XAVIER",     "4711",  "JOÃO SILVA",         "DECORAÇÕES",    "ÁÇÃ"};
-    for (const char* valor : {"nao", "sim"}) {
-        configuracao::grava(QStringLiteral("Busca/IgnoraAcentos"), QLatin1String(valor));
-        out << "  Busca/IgnoraAcentos=" << valor << "\n";
-        medeTeclas(digitados, grade, h, out);
+    {
+        const std::unique_ptr<GradeDados> grade(novaGrade());
+        medeAcentos(
+            *grade, [h](const QStringList& sqls) { nuaNs(h, sqls); }, [] {}, out);
     }
     MD->Query1.unprepare();
     sqlite3_trace_v2(h, 0, nullptr, nullptr);
 }
 
-void medeTeclas(const QStringList& digitados, GradeDados& grade, sqlite3* h, QTextStream& out) {
-    out << QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
+void medeTeclas(const QStringList& digitados, GradeDados& grade, const Nua& nua, const Limpa& limpa,
+                QTextStream& out) {
+    out << QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12\n")
                .arg("keystroke", -22)
                .arg("wall med", 8)
                .arg("worst", 8)
@@ -291,11 +496,13 @@ void medeTeclas(const QStringList& digitados, GradeDados& grade, sqlite3* h, QTe
                .arg("worst", 8)
                .arg("bare", 8)
                .arg("ratio", 6)
+               .arg("bare wal", 8)
+               .arg("w.rat", 6)
                .arg("stmts", 5)
                .arg("rows", 4)
                .arg("slice wall/cpu");
-    double piorGeral = 0, piorRazao = 0, piorCpu = 0, piorFatiaGeral = 0;
-    QString teclaPior, teclaRazao, teclaPiorCpu;
+    double piorGeral = 0, piorRazao = 0, piorCpu = 0, piorFatiaGeral = 0, piorRazaoParede = 0;
+    QString teclaPior, teclaRazao, teclaPiorCpu, teclaRazaoParede;
     for (const QString& texto : digitados) {
         for (int n = 1; n <= texto.size(); ++n) {
             const QString tecla = texto.left(n);
@@ -325,15 +532,25 @@ void medeTeclas(const QStringList& digitados, GradeDados& grade, sqlite3* h, QTe
                     piorFatia = std::max(piorFatia, f.nsecsElapsed());
                 }
             }
-            QVector<qint64> nua;
+            QVector<qint64> nuaCpu, nuaParede;
             for (int i = 0; i < kVezes; ++i) {
+                QElapsedTimer t;
+                t.start();
                 const qint64 c0 = cpuNs();
-                nuaNs(h, sqls);
-                nua << cpuNs() - c0;
+                nua(sqls);
+                nuaCpu << cpuNs() - c0;
+                nuaParede << t.nsecsElapsed();
+                limpa();
             }
-            const double med = mediana(tempos), wst = pior(tempos), bare = mediana(nua);
+            const double med = mediana(tempos), wst = pior(tempos), bare = mediana(nuaCpu);
+            const double bareParede = mediana(nuaParede);
             const double medCpu = mediana(cpu), wstCpu = pior(cpu);
             const double razao = bare > 0 ? medCpu / bare : 0;
+            const double razaoParede = bareParede > 0 ? med / bareParede : 0;
+            if (razaoParede > piorRazaoParede) {
+                piorRazaoParede = razaoParede;
+                teclaRazaoParede = tecla;
+            }
             if (wst > piorGeral) {
                 piorGeral = wst;
                 teclaPior = tecla;
@@ -347,7 +564,7 @@ void medeTeclas(const QStringList& digitados, GradeDados& grade, sqlite3* h, QTe
                 piorRazao = razao;
                 teclaRazao = tecla;
             }
-            out << QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
+            out << QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12\n")
                        .arg(QLatin1Char('"') + tecla + QLatin1Char('"'), -22)
                        .arg(med, 8, 'f', 3)
                        .arg(wst, 8, 'f', 3)
@@ -355,6 +572,8 @@ void medeTeclas(const QStringList& digitados, GradeDados& grade, sqlite3* h, QTe
                        .arg(wstCpu, 8, 'f', 3)
                        .arg(bare, 8, 'f', 3)
                        .arg(razao, 6, 'f', 2)
+                       .arg(bareParede, 8, 'f', 3)
+                       .arg(razaoParede, 6, 'f', 2)
                        .arg(sqls.size(), 5)
                        .arg(grade.model()->rowCount(), 4)
                        .arg(piorFatia ? QStringLiteral("%1/%2")
@@ -368,7 +587,8 @@ void medeTeclas(const QStringList& digitados, GradeDados& grade, sqlite3* h, QTe
         << teclaPior << "\"), cpu " << QString::number(piorCpu, 'f', 3) << " ms (\"" << teclaPiorCpu
         << "\"); longest later slice (cpu) " << QString::number(piorFatiaGeral, 'f', 3)
         << " ms; highest cpu median/bare ratio " << QString::number(piorRazao, 'f', 2) << " (\""
-        << teclaRazao << "\")\n";
+        << teclaRazao << "\"); highest wall median/bare ratio "
+        << QString::number(piorRazaoParede, 'f', 2) << " (\"" << teclaRazaoParede << "\")\n";
 }
 
 } // namespace
@@ -383,11 +603,16 @@ int main(int argc, char** argv) {
         totais << QString::fromLocal8Bit(argv[i]).toInt();
     if (totais.isEmpty())
         totais = {10000, 100000, 1000000};
+    const QString servidor = qEnvironmentVariable("RAVELO_BENCH_SERVIDOR");
     out << "median and worst of " << kVezes
         << " runs per keystroke, ms; bare = the keystroke's statements run "
-           "straight on SQLite (cpu median); ratio = cpu med / bare; slice = longest later "
-           "slice of a slice scan\n";
+        << (servidor.isEmpty() ? "straight on SQLite" : "through libpq")
+        << " (cpu median; bare wal = its wall median); ratio = cpu med / bare; w.rat = wall med "
+           "/ bare wal; slice = longest later slice of a slice scan\n";
     for (int total : totais)
-        mede(total, out);
+        if (servidor.isEmpty())
+            mede(total, out);
+        else
+            medeServidor(servidor, total, out);
     return 0;
 }

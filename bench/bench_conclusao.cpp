@@ -5,6 +5,12 @@
 // storing is set against the same inserts and updates made straight through
 // SQLite's C API in one transaction, on a database of the same schema and
 // settings, round by round in the same run.
+//   bench_conclusao --servidor [repeticoes]  keeps the application's database
+// on the PostgreSQL server of $RAVELO_TESTE_POSTGRESQL (a database of its own,
+// dropped at the end: scripts/servidor-teste-postgresql.sh -- ...); the floor
+// stays SQLite's C API, so the figures of both runs set side by side show
+// what the server costs.
+#include "BancoPostgresqlTeste.h"
 #include "data/Caminhos.h"
 #include "data/Configuracao.h"
 #include "data/MD.h"
@@ -227,11 +233,26 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QTextStream out(stdout);
+    const bool noServidor = argc > 1 && QByteArrayView(argv[1]) == "--servidor";
+    if (noServidor) {
+        --argc;
+        ++argv;
+        if (servidorPostgresqlTeste().isEmpty())
+            qFatal("RAVELO_TESTE_POSTGRESQL não está definida: rode com "
+                   "scripts/servidor-teste-postgresql.sh -- bench_conclusao --servidor");
+    }
     const int repeticoes = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     QTemporaryDir dir;
     configuracao::usaArquivo(dir.filePath("Ravelo.ini"));
     configuracao::grava("Dados/Raiz", dir.filePath("Ravelo"));
     configuracao::grava("Dados/RAVELO", dir.filePath("Banco"));
+    // Dropped after the data module below lets go of it.
+    std::unique_ptr<BancoPostgresqlTeste> banco;
+    if (noServidor) {
+        banco = std::make_unique<BancoPostgresqlTeste>();
+        configuracao::grava("Dados/Servidor", banco->conexao());
+    }
+    out << "banco do ravelo: " << (noServidor ? "servidor PostgreSQL" : "SQLite") << "\n";
     for (const QString& p : caminhos::pastasRaiz())
         QDir().mkpath(p);
     TMD md;
@@ -356,7 +377,8 @@ int main(int argc, char** argv) {
                           "mediana %1 ms; CPU %2 ms\n")
                .arg(mediana(atualiza), 0, 'f', 1)
                .arg(mediana(cpuAtualiza), 0, 'f', 1);
-    out << "gravação, medianas em ms   ravelo  API C do SQLite  razão  |  CPU: ravelo  API C  "
+    out << "gravação, medianas em ms   ravelo" << (noServidor ? "(PG)" : "")
+        << "  API C do SQLite  razão  |  CPU: ravelo  API C  "
            "razão\n";
     const char* const nomes[2] = {"orçamento novo", "atualização   "};
     for (int i = 0; i < 2; ++i) {

@@ -38,6 +38,7 @@ PACOTES=(
     qt6-translations-l10n
     postgresql-15
     libqt6sql6-psql
+    libpq-dev
 )
 faltam=()
 for p in "${PACOTES[@]}"; do
