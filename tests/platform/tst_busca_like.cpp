@@ -252,6 +252,12 @@ private slots:
                                                     << "JO%" << 4096 << "prefix by index";
         QTest::newRow("prefixo raro") << "Nome"
                                       << "ZUL%" << 100 << "prefix by index";
+        // The index's range is of the folded prefix: lower case, and a 'z'
+        // whose next character sorts after every letter.
+        QTest::newRow("prefixo minusculo, pelo indice") << "Nome"
+                                                        << "zul%" << 100 << "prefix by index";
+        QTest::newRow("prefixo de um Z, pelo indice") << "Nome"
+                                                      << "Z_L%" << 100 << "prefix by index";
         QTest::newRow("prefixo sem linhas") << "Nome"
                                             << "XYZ%" << 100 << "prefix by index";
         QTest::newRow("prefixo minusculo") << "Nome"

@@ -66,6 +66,8 @@ QString Catalogo::prefixIndex(const QString& table, const QString& column) {
 }
 
 void Catalogo::forget() {
+    // A statement prepared on the old schema may name what is gone.
+    esqueceComandos(m_connection);
     m_columns.clear();
     m_trigramIndexes.clear();
     m_trigramCounts.clear();

@@ -91,6 +91,7 @@ void createDatabaseFile(const QString& file) {
 }
 
 void dropConnection(const QString& name) {
+    esqueceComandos(name); // before the database they were prepared on goes
     catalogues().erase(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);

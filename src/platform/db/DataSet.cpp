@@ -146,28 +146,28 @@ void DataSet::refresh() {
 }
 
 QVector<DataSet::Row> DataSet::readRows(const Comando& statement, bool live, bool backwards) const {
-    QSqlQuery q(Connection::database(connection()));
-    executa(q, statement);
-    const QSqlRecord rec = q.record();
-    const int keyIndex = live ? rec.indexOf(QString::fromLatin1(kRowKey)) : -1;
-    QVector<int> map;
-    if (live) {
-        for (const ColunaConjunto& c : m_columns)
-            map << rec.indexOf(c.nome);
-    } else {
-        for (int i = 0; i < m_columns.size(); ++i)
-            map << i;
-    }
     QVector<Row> rows;
-    while (q.next()) {
-        Row row;
-        if (keyIndex >= 0)
-            row.key = q.value(keyIndex).toLongLong();
-        row.values.reserve(map.size());
-        for (int idx : map)
-            row.values.push_back(q.value(idx));
-        rows.push_back(std::move(row));
-    }
+    executaLendo(connection(), statement, [&](QSqlQuery& q) {
+        const QSqlRecord rec = q.record();
+        const int keyIndex = live ? rec.indexOf(QString::fromLatin1(kRowKey)) : -1;
+        QVector<int> map;
+        if (live) {
+            for (const ColunaConjunto& c : m_columns)
+                map << rec.indexOf(c.nome);
+        } else {
+            for (int i = 0; i < m_columns.size(); ++i)
+                map << i;
+        }
+        while (q.next()) {
+            Row row;
+            if (keyIndex >= 0)
+                row.key = q.value(keyIndex).toLongLong();
+            row.values.reserve(map.size());
+            for (int idx : map)
+                row.values.push_back(q.value(idx));
+            rows.push_back(std::move(row));
+        }
+    });
     if (backwards)
         std::reverse(rows.begin(), rows.end());
     return rows;

@@ -245,10 +245,22 @@ public:
 
     QString likeCondition(const QString& column, const QString& pattern,
                           Vinculos* extra) const override {
-        Q_UNUSED(pattern);
-        Q_UNUSED(extra);
-        return QStringLiteral("(%1 LIKE :Par0)").arg(column);
+        // "+:Par0": the engine reads no plain parameter there, so it does not
+        // prepare the statement again for every new pattern to find the
+        // pattern's range itself; the range is given here instead, compared
+        // as LIKE folds case (and as the prefix index is ordered).
+        const QString like = QStringLiteral("%1 LIKE +:Par0").arg(column);
+        QString de, ate;
+        if (!likePrefixRange(pattern, &de, &ate))
+            return QStringLiteral("(%1)").arg(like);
+        extra->push_back({QStringLiteral(":PrefixoDe"), de});
+        extra->push_back({QStringLiteral(":PrefixoAte"), ate});
+        return QStringLiteral(
+                   "(%1 COLLATE NOCASE >= :PrefixoDe AND %1 COLLATE NOCASE < :PrefixoAte AND %2)")
+            .arg(column, like);
     }
+
+    bool keepsStatements() const override { return true; }
 
     bool reconnectIfLost(const QString& connection) const override {
         Q_UNUSED(connection);
@@ -300,6 +312,25 @@ QString Dialeto::foldLikeCase(const QString& text) const {
         if (ch.unicode() >= 'A' && ch.unicode() <= 'Z')
             ch = QChar(ch.unicode() + ('a' - 'A'));
     return folded;
+}
+
+bool Dialeto::likePrefixRange(const QString& pattern, QString* de, QString* ate) const {
+    static const QRegularExpression wildcard(QStringLiteral("[%_\\\\]"));
+    *de = foldLikeCase(pattern.left(pattern.indexOf(wildcard)));
+    // The first code point after every text that begins with the prefix.
+    QList<uint> points = de->toUcs4();
+    while (!points.isEmpty()) {
+        uint last = points.takeLast() + 1;
+        if (last == 0xD800)
+            last = 0xE000; // no text holds a surrogate
+        if (last <= 0x10FFFF) {
+            points.append(last);
+            *ate = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()),
+                                     points.size());
+            return !de->isEmpty();
+        }
+    }
+    return false;
 }
 
 Dialeto& Dialeto::ofDriver(const QSqlDriver* driver) {

@@ -87,6 +87,11 @@ public:
     // Both engines' LIKE (the server's as adapt() writes it, ILIKE over
     // COLLATE "C" text) fold ASCII letters only.
     QString foldLikeCase(const QString& text) const;
+    // The range of folded texts that every match of a LIKE `pattern` falls
+    // in: from the folded text before its first wildcard up to (not
+    // including) `ate`. False when the pattern gives none (it starts with a
+    // wildcard).
+    bool likePrefixRange(const QString& pattern, QString* de, QString* ate) const;
     // Suffix that makes a text comparison exact (case and accents).
     virtual QString exactComparison() const = 0;
     // Column definition of the hidden identity key `key` of new tables.
@@ -104,6 +109,11 @@ public:
     // engine's index can serve it; values it adds are put in `extra`.
     virtual QString likeCondition(const QString& column, const QString& pattern,
                                   Vinculos* extra) const = 0;
+
+    // Whether a prepared statement stays valid for the connection's life, so
+    // that the layer may keep it and run it again (executaLendo): a statement
+    // prepared anew costs a file engine as much as a small read.
+    virtual bool keepsStatements() const = 0;
 
     // After a failed statement on `connection`: true when the connection to
     // the engine was lost (a server gone away). It is opened again, when it

@@ -106,23 +106,6 @@ QString withoutPlaceholders(const QString& statement) {
                          [](QString part) { return part.replace(mark, QStringLiteral("NULL")); });
 }
 
-// The first code point after every text that begins with `prefix`, or empty
-// when there is none.
-QString afterPrefix(const QString& prefix) {
-    QList<uint> points = prefix.toUcs4();
-    while (!points.isEmpty()) {
-        uint last = points.takeLast() + 1;
-        if (last == 0xD800)
-            last = 0xE000; // no text holds a surrogate
-        if (last <= 0x10FFFF) {
-            points.append(last);
-            return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()),
-                                     points.size());
-        }
-    }
-    return {};
-}
-
 class InsercaoPostgresql final : public InsercaoEmMassa {
 public:
     InsercaoPostgresql(const QString& connection, const QString& table, const QStringList& columns)
@@ -268,11 +251,9 @@ public:
 
     QString likeCondition(const QString& column, const QString& pattern,
                           Vinculos* extra) const override {
-        static const QRegularExpression wildcard(QStringLiteral("[%_\\\\]"));
-        const QString prefix = foldLikeCase(pattern.left(pattern.indexOf(wildcard)));
         const QString like = QStringLiteral("%1 LIKE :Par0").arg(column);
-        const QString after = afterPrefix(prefix);
-        if (prefix.isEmpty() || after.isEmpty())
+        QString prefix, after;
+        if (!likePrefixRange(pattern, &prefix, &after))
             return QStringLiteral("(%1)").arg(like);
         // A range of the folded prefix walks the lower(column) index even in
         // a plan made for any value; the LIKE decides.
@@ -281,6 +262,10 @@ public:
         return QStringLiteral("(lower(%1) ~>=~ :PrefixoDe AND lower(%1) ~<~ :PrefixoAte AND %2)")
             .arg(column, like);
     }
+
+    // A statement prepared on the server goes with its session, which a lost
+    // connection ends (reconnectIfLost): prepared afresh every time.
+    bool keepsStatements() const override { return false; }
 
     bool reconnectIfLost(const QString& connection) const override {
         QSqlDatabase db = QSqlDatabase::database(connection, false);

@@ -10,10 +10,30 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <map>
+#include <memory>
 
 namespace db {
 
 namespace {
+
+// A statement kept prepared on its connection, by its text.
+struct Guardado {
+    QSqlQuery q;
+    bool emUso = false;
+};
+using Guardados = QHash<QString, std::shared_ptr<Guardado>>;
+
+// Enough for the search's statements of a few patterns; texts that differ by
+// their values (key lists, limits) would otherwise grow it without end.
+constexpr int kMaxGuardados = 64;
+
+// Never destroyed: statements of a connection still open at exit would
+// otherwise be finalized after the engine's driver is gone.
+std::map<QString, Guardados>& guardados() {
+    static auto* all = new std::map<QString, Guardados>;
+    return *all;
+}
 
 // The name of the connection a statement ran on.
 QString conexaoDe(const QSqlQuery& q) {
@@ -36,6 +56,18 @@ QString conexaoDe(const QSqlQuery& q) {
         QStringLiteral("%1\nComando SQL: %2").arg(erro.mensagem(), comando.simplified()));
 }
 
+// By position as well as by name, so that a statement run again replaces its
+// values instead of adding to them.
+void vincula(QSqlQuery& q, const Vinculos& vinculos) {
+    int posicao = 0;
+    for (const Vinculo& v : vinculos) {
+        if (v.nome.isEmpty())
+            q.bindValue(posicao++, v.valor);
+        else
+            q.bindValue(v.nome, v.valor);
+    }
+}
+
 } // namespace
 
 void executa(QSqlQuery& q, const QString& comando, const Vinculos& vinculos) {
@@ -49,12 +81,7 @@ void executa(QSqlQuery& q, const QString& comando, const Vinculos& vinculos) {
     }
     if (!q.prepare(texto))
         falha(q, comando);
-    for (const Vinculo& v : vinculos) {
-        if (v.nome.isEmpty())
-            q.addBindValue(v.valor);
-        else
-            q.bindValue(v.nome, v.valor);
-    }
+    vincula(q, vinculos);
     if (!q.exec())
         falha(q, comando);
 }
@@ -64,11 +91,58 @@ void executa(QSqlQuery& q, const Comando& comando) {
 }
 
 QVariant executaValor(const QString& conexao, const Comando& comando) {
-    QSqlQuery q(Connection::database(conexao));
-    executa(q, comando);
-    if (!q.next())
-        falha(q, comando.texto);
-    return q.value(0);
+    QVariant valor;
+    executaLendo(conexao, comando, [&](QSqlQuery& q) {
+        if (!q.next())
+            falha(q, comando.texto);
+        valor = q.value(0);
+    });
+    return valor;
+}
+
+void executaLendo(const QString& conexao, const Comando& comando,
+                  const std::function<void(QSqlQuery&)>& leitor) {
+    const QSqlDatabase db = Connection::database(conexao);
+    const Dialeto& dialeto = Dialeto::of(conexao);
+    const auto avulso = [&] {
+        QSqlQuery q(db);
+        executa(q, comando);
+        leitor(q);
+    };
+    if (!dialeto.keepsStatements())
+        return avulso();
+    Guardados& deConexao = guardados()[conexao];
+    std::shared_ptr<Guardado> g = deConexao.value(comando.texto);
+    if (g && g->emUso)
+        return avulso(); // already being read further up
+    if (!g) {
+        if (deConexao.size() >= kMaxGuardados)
+            deConexao.removeIf([](const auto& it) { return !it.value()->emUso; });
+        g = std::make_shared<Guardado>();
+        g->q = QSqlQuery(db);
+        g->q.setForwardOnly(true);
+        if (!g->q.prepare(dialeto.adapt(comando.texto)))
+            falha(g->q, comando.texto);
+        deConexao.insert(comando.texto, g);
+    }
+    // Finished however the reading ends: a kept statement left mid-way would
+    // hold the file's read lock.
+    struct Fim {
+        Guardado& g;
+        ~Fim() {
+            g.q.finish();
+            g.emUso = false;
+        }
+    } fim{*g};
+    g->emUso = true;
+    vincula(g->q, comando.vinculos);
+    if (!g->q.exec())
+        falha(g->q, comando.texto);
+    leitor(g->q);
+}
+
+void esqueceComandos(const QString& conexao) {
+    guardados().erase(conexao);
 }
 
 } // namespace db

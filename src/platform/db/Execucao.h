@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class QSqlQuery;
 
 namespace db {
@@ -30,5 +32,15 @@ void executa(QSqlQuery& q, const QString& comando, const Vinculos& vinculos = {}
 void executa(QSqlQuery& q, const Comando& comando);
 // Runs a statement that gives one value (a count, a maximum) and returns it.
 QVariant executaValor(const QString& conexao, const Comando& comando);
+
+// Runs a reading statement on `conexao` and hands its rows to `leitor`. Where
+// the engine keeps statements between runs (Dialeto::keepsStatements), the
+// statement prepared for the same text is run again instead of a new one, and
+// finished when `leitor` returns, so it holds no read lock afterwards.
+void executaLendo(const QString& conexao, const Comando& comando,
+                  const std::function<void(QSqlQuery&)>& leitor);
+// Forgets the statements kept for `conexao`: before it closes, and when its
+// schema changes.
+void esqueceComandos(const QString& conexao);
 
 } // namespace db

@@ -106,14 +106,15 @@ QStringList rarestByCounts(const QString& conexao, const QString& counts, const 
         marks << QStringLiteral("?");
         values.push_back({{}, t.text});
     }
-    QSqlQuery q(Connection::database(conexao));
-    executa(q,
-            QStringLiteral("SELECT Trigrama, N FROM %1 WHERE Trigrama IN (%2)")
-                .arg(counts, marks.join(QLatin1Char(','))),
-            values);
     QHash<QString, qint64> seen;
-    while (q.next())
-        seen.insert(q.value(0).toString(), q.value(1).toLongLong());
+    executaLendo(conexao,
+                 {QStringLiteral("SELECT Trigrama, N FROM %1 WHERE Trigrama IN (%2)")
+                      .arg(counts, marks.join(QLatin1Char(','))),
+                  values},
+                 [&](QSqlQuery& q) {
+                     while (q.next())
+                         seen.insert(q.value(0).toString(), q.value(1).toLongLong());
+                 });
     QVector<QPair<qint64, Trigram>> ranked;
     for (const Trigram& t : trigrams)
         ranked.push_back({seen.value(t.text, 0), t}); // absent: in no row
@@ -143,13 +144,11 @@ PlanoBusca PlanoBusca::escolhe(const QString& conexao, const QString& tabela, co
     const Dialeto& d = Dialeto::of(conexao);
     const Esquema esquema(conexao, tabela, coluna);
     const QString key = QString::fromLatin1(kRowKey);
-    const QString like = QStringLiteral("(%1 LIKE :Par0)").arg(coluna);
     static const QRegularExpression wildcard(QStringLiteral("[%_]"));
 
     PlanoBusca p;
     p.m_colunas = QStringLiteral("*");
     p.m_chave = key;
-    p.m_origemContagem = QStringLiteral("%1 WHERE %2").arg(tabela, like);
 
     if (d.plansItself()) {
         // The server's statistics choose between its prefix and trigram
@@ -161,15 +160,20 @@ PlanoBusca PlanoBusca::escolhe(const QString& conexao, const QString& tabela, co
         return p;
     }
 
+    // The dialect's form of "<coluna> LIKE :Par0": one statement text for
+    // every pattern of a plan, and the prefix's range where there is one.
+    const QString like = d.likeCondition(coluna, padrao, &p.m_vinculos);
+    p.m_origemContagem = QStringLiteral("%1 WHERE %2").arg(tabela, like);
     const qsizetype firstWildcard = padrao.indexOf(wildcard);
     if (firstWildcard != 0 && !padrao.isEmpty()) {
         if (const QString index = esquema.indicePrefixo(); !index.isEmpty()) {
             // Count through the index, stopping at the bound: cheap either way.
             const QString byIndex =
                 QStringLiteral("%1 WHERE %2").arg(d.tableWithIndex(tabela, index), like);
-            const int n = executaValor(conexao, {d.countUpTo(byIndex, g_limiteDenso),
-                                                 {{QStringLiteral(":Par0"), padrao}}})
-                              .toInt();
+            Vinculos valores = p.m_vinculos;
+            valores.push_back({QStringLiteral(":Par0"), padrao});
+            const int n =
+                executaValor(conexao, {d.countUpTo(byIndex, g_limiteDenso), valores}).toInt();
             p.m_vazio = n == 0;
             if (n < g_limiteDenso) {
                 // The index holds the key: the matching keys are ordered
@@ -201,10 +205,13 @@ PlanoBusca PlanoBusca::escolhe(const QString& conexao, const QString& tabela, co
         p.m_nome = QStringLiteral("trigrams");
         p.m_colunas = QStringLiteral("T.*");
         p.m_chave = d.trigramKey();
+        p.m_vinculos.clear();
         p.m_origem =
-            QStringLiteral("%1 AND T.%2 LIKE :Par0").arg(d.trigramJoin(tabela, index), coluna);
+            QStringLiteral("%1 AND %2")
+                .arg(d.trigramJoin(tabela, index),
+                     d.likeCondition(QStringLiteral("T.") + coluna, padrao, &p.m_vinculos));
         p.m_origemContagem = p.m_origem;
-        p.m_vinculos = {{QStringLiteral(":Match"), d.trigramMatch(chosen)}};
+        p.m_vinculos.push_back({QStringLiteral(":Match"), d.trigramMatch(chosen)});
         return p;
     }
     // No index can narrow the pattern: scan, in slices, then page plainly.
