@@ -147,26 +147,33 @@ void DataSet::refresh() {
 
 QVector<DataSet::Row> DataSet::readRows(const Comando& statement, bool live, bool backwards) const {
     QVector<Row> rows;
-    executaLendo(connection(), statement, [&](QSqlQuery& q) {
-        const QSqlRecord rec = q.record();
-        const int keyIndex = live ? rec.indexOf(QString::fromLatin1(kRowKey)) : -1;
+    const auto escolhe = [&](const QStringList& nomes) {
+        // By name as the engine's record finds it: regardless of case.
+        const auto indice = [&](const QString& nome) {
+            for (int i = 0; i < nomes.size(); ++i)
+                if (nomes[i].compare(nome, Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
         QVector<int> map;
         if (live) {
+            map << indice(QString::fromLatin1(kRowKey));
             for (const ColunaConjunto& c : m_columns)
-                map << rec.indexOf(c.nome);
+                map << indice(c.nome);
         } else {
             for (int i = 0; i < m_columns.size(); ++i)
                 map << i;
         }
-        while (q.next()) {
-            Row row;
-            if (keyIndex >= 0)
-                row.key = q.value(keyIndex).toLongLong();
-            row.values.reserve(map.size());
-            for (int idx : map)
-                row.values.push_back(q.value(idx));
-            rows.push_back(std::move(row));
+        return map;
+    };
+    executaLendoLinhas(connection(), statement, escolhe, [&](QVector<QVariant>& valores) {
+        Row row;
+        if (live) {
+            row.key = valores.front().toLongLong();
+            valores.removeFirst();
         }
+        row.values = std::move(valores);
+        rows.push_back(std::move(row));
     });
     if (backwards)
         std::reverse(rows.begin(), rows.end());

@@ -5,11 +5,13 @@
 #include "db/Dialeto.h"
 #include "db/ErroPostgresql.h"
 #include "db/ErroSqlite.h"
+#include "db/LeituraSqlite.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <map>
 #include <memory>
 
@@ -141,8 +143,35 @@ void executaLendo(const QString& conexao, const Comando& comando,
     leitor(g->q);
 }
 
+void executaLendoLinhas(const QString& conexao, const Comando& comando,
+                        const EscolheColunas& escolhe, const RecebeLinha& recebe) {
+    if (Dialeto::of(conexao).keepsStatements()) {
+        const QVariant h = Connection::database(conexao).driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 &&
+            leLinhasSqlite(*static_cast<sqlite3* const*>(h.constData()), conexao, comando, escolhe,
+                           recebe))
+            return;
+    }
+    executaLendo(conexao, comando, [&](QSqlQuery& q) {
+        const QSqlRecord rec = q.record();
+        QStringList nomes;
+        for (int i = 0; i < rec.count(); ++i)
+            nomes << rec.fieldName(i);
+        const QVector<int> escolhidas = escolhe(nomes);
+        QVector<QVariant> valores;
+        while (q.next()) {
+            valores.clear();
+            valores.reserve(escolhidas.size());
+            for (const int c : escolhidas)
+                valores.push_back(c >= 0 ? q.value(c) : QVariant());
+            recebe(valores);
+        }
+    });
+}
+
 void esqueceComandos(const QString& conexao) {
     guardados().erase(conexao);
+    esqueceLeiturasSqlite(conexao);
 }
 
 } // namespace db

@@ -39,6 +39,16 @@ QVariant executaValor(const QString& conexao, const Comando& comando);
 // finished when `leitor` returns, so it holds no read lock afterwards.
 void executaLendo(const QString& conexao, const Comando& comando,
                   const std::function<void(QSqlQuery&)>& leitor);
+// Picks, from a statement's column names (no quotes, no table before a dot),
+// the columns to read and their order; -1 reads as an invalid value.
+using EscolheColunas = std::function<QVector<int>(const QStringList& nomes)>;
+// Takes one row's chosen values; it may move them away.
+using RecebeLinha = std::function<void(QVector<QVariant>& valores)>;
+// Runs a reading statement on `conexao` and hands each row's chosen values to
+// `recebe`. On a file database the rows come straight from the engine, kept
+// prepared as by executaLendo, and the columns not chosen cost nothing.
+void executaLendoLinhas(const QString& conexao, const Comando& comando,
+                        const EscolheColunas& escolhe, const RecebeLinha& recebe);
 // Forgets the statements kept for `conexao`: before it closes, and when its
 // schema changes.
 void esqueceComandos(const QString& conexao);

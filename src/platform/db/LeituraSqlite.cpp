@@ -1,0 +1,195 @@
+#include "db/LeituraSqlite.h"
+
+#include "db/ErroSqlite.h"
+
+#include <QHash>
+#include <map>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+// A statement kept prepared, with its column names and where each bound name
+// goes, all worked out once.
+struct Preparado {
+    sqlite3_stmt* stmt = nullptr;
+    QStringList colunas;
+    bool emUso = false;
+    ~Preparado() { sqlite3_finalize(stmt); }
+};
+using Preparados = QHash<QString, std::shared_ptr<Preparado>>;
+
+// As many as the statements Qt's route keeps: texts that differ by their
+// values (key lists, limits) would otherwise grow it without end.
+constexpr int kMaxPreparados = 64;
+
+// Never destroyed at exit: the connections' driver may already be gone.
+std::map<QString, Preparados>& preparados() {
+    static auto* todos = new std::map<QString, Preparados>;
+    return *todos;
+}
+
+// A column as Qt's driver names it: no quotes, no table before a dot.
+QString nomeDaColuna(sqlite3_stmt* stmt, int i) {
+    QString nome = QString::fromUtf8(sqlite3_column_name(stmt, i));
+    nome.remove(QLatin1Char('"'));
+    const qsizetype ponto = nome.lastIndexOf(QLatin1Char('.'));
+    return ponto < 0 ? nome : nome.mid(ponto + 1);
+}
+
+[[noreturn]] void falha(sqlite3* conexao, int codigo, const QString& texto) {
+    const ErroBanco erro = erroSqlite(conexao, codigo);
+    if (erro.causa() != ErroBanco::Causa::Outra)
+        throw erro;
+    throw ErroBanco(QStringLiteral("%1\nComando SQL: %2").arg(erro.mensagem(), texto.simplified()));
+}
+
+std::shared_ptr<Preparado> prepara(sqlite3* conexao, const QString& texto) {
+    auto p = std::make_shared<Preparado>();
+    const QByteArray utf8 = texto.toUtf8();
+    const int rc = sqlite3_prepare_v3(conexao, utf8.constData(), int(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &p->stmt, nullptr);
+    if (rc != SQLITE_OK)
+        falha(conexao, rc, texto);
+    for (int i = 0; i < sqlite3_column_count(p->stmt); ++i)
+        p->colunas << nomeDaColuna(p->stmt, i);
+    return p;
+}
+
+// NULL as Qt's driver takes it: a null variant, or a null text or byte array
+// in one.
+bool nulo(const QVariant& v) {
+    if (v.isNull())
+        return true;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().isNull();
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray().isNull();
+    return false;
+}
+
+// The types bound exactly as Qt's driver binds them; anything else (dates,
+// times) is left to it.
+bool vinculavel(const QVariant& v) {
+    if (nulo(v))
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int vincula(sqlite3_stmt* stmt, int indice, const QVariant& v) {
+    if (nulo(v))
+        return sqlite3_bind_null(stmt, indice);
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        return sqlite3_bind_text(stmt, indice, utf8.constData(), int(utf8.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(stmt, indice, bytes.constData(), int(bytes.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, indice, v.toDouble());
+    default: // the integers and bool
+        return sqlite3_bind_int64(stmt, indice, v.toLongLong());
+    }
+}
+
+QVariant valor(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                          sqlite3_column_bytes(stmt, i));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default: {
+        const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return QString::fromUtf8(texto, sqlite3_column_bytes(stmt, i));
+    }
+    }
+}
+
+} // namespace
+
+bool leLinhasSqlite(sqlite3* conexao, const QString& nomeConexao, const Comando& comando,
+                    const EscolheColunas& escolhe, const RecebeLinha& recebe) {
+    for (const Vinculo& v : comando.vinculos)
+        if (!vinculavel(v.valor))
+            return false;
+
+    Preparados& daConexao = preparados()[nomeConexao];
+    std::shared_ptr<Preparado> p = daConexao.value(comando.texto);
+    if (p && p->emUso)
+        p = prepara(conexao, comando.texto); // already being read further up: one of its own
+    if (!p) {
+        if (daConexao.size() >= kMaxPreparados)
+            daConexao.removeIf([](const auto& it) { return !it.value()->emUso; });
+        p = prepara(conexao, comando.texto);
+        daConexao.insert(comando.texto, p);
+    }
+    sqlite3_stmt* stmt = p->stmt;
+    // Reset however the reading ends: a statement left mid-way would hold the
+    // file's read lock.
+    struct Fim {
+        Preparado& p;
+        ~Fim() {
+            sqlite3_reset(p.stmt);
+            sqlite3_clear_bindings(p.stmt);
+            p.emUso = false;
+        }
+    } fim{*p};
+    p->emUso = true;
+
+    int posicao = 0;
+    for (const Vinculo& v : comando.vinculos) {
+        int indice = 0;
+        if (v.nome.isEmpty())
+            indice = ++posicao;
+        else
+            indice = sqlite3_bind_parameter_index(stmt, v.nome.toUtf8().constData());
+        if (indice <= 0 || indice > sqlite3_bind_parameter_count(stmt))
+            throw ErroBanco(QStringLiteral("O valor %1 não tem lugar no comando.\nComando SQL: %2")
+                                .arg(v.nome.isEmpty() ? QString::number(posicao) : v.nome,
+                                     comando.texto.simplified()));
+        if (const int rc = vincula(stmt, indice, v.valor); rc != SQLITE_OK)
+            falha(conexao, rc, comando.texto);
+    }
+
+    const QVector<int> escolhidas = escolhe(p->colunas);
+    QVector<QVariant> valores;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        valores.clear();
+        valores.reserve(escolhidas.size());
+        for (const int c : escolhidas)
+            valores.push_back(c >= 0 && c < p->colunas.size() ? valor(stmt, c) : QVariant());
+        recebe(valores);
+    }
+    if (rc != SQLITE_DONE)
+        falha(conexao, rc, comando.texto);
+    return true;
+}
+
+void esqueceLeiturasSqlite(const QString& nomeConexao) {
+    preparados().erase(nomeConexao);
+}
+
+} // namespace db
