@@ -12,6 +12,9 @@
 //
 //   bench_clientes_busca [clientes...]   (default 10000 100000 1000000)
 //
+// RAVELO_BENCH_TEXTOS, texts separated by commas, types those instead of the
+// usual list (to profile a few keystrokes).
+//
 // Generated databases are kept in $RAVELO_BENCH_DIR (default
 // /tmp/ravelo_bench_busca/<clientes>) and reused.
 //
@@ -398,7 +401,9 @@ void medeAcentos(GradeDados& grade, const Nua& nua, const Limpa& limpa, QTextStr
     for (const char* valor : {"nao", "sim"}) {
         configuracao::grava(QStringLiteral("Busca/IgnoraAcentos"), QLatin1String(valor));
         out << "  Busca/IgnoraAcentos=" << valor << "\n";
-        medeTeclas(kDigitados, grade, nua, limpa, out);
+        const QString escolhidos = qEnvironmentVariable("RAVELO_BENCH_TEXTOS");
+        medeTeclas(escolhidos.isEmpty() ? kDigitados : escolhidos.split(QLatin1Char(',')), grade,
+                   nua, limpa, out);
     }
 }
 

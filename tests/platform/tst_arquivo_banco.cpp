@@ -165,6 +165,33 @@ private slots:
         amb.fechaMD();
     }
 
+    // The disk fills while a transaction's pages are written at its commit:
+    // the clerk reads the same plain text, and nothing of it is kept.
+    void discoCheioNaConfirmacao() {
+        QTemporaryDir dir;
+        MontagemTmpfs disco(dir.path() + QStringLiteral("/disco"), QStringLiteral("2m"));
+        if (!disco.ok())
+            QSKIP("a small file system cannot be mounted here (needs root with mount rights)");
+        Ambiente amb;
+        amb.define(QStringLiteral("Dados/RAVELO"), disco.pasta() + QStringLiteral("/Banco"));
+        amb.abreMD();
+        insereClientes(1);
+        disco.enche();
+        // Small enough to stay in the engine's cache until the commit.
+        const ErroBanco e = capturaErro(
+            [] { db::Connection::transaction(kAliasRavelo, [] { insereClientes(300); }); });
+        QCOMPARE(e.causa(), ErroBanco::Causa::DiscoCheio);
+        QVERIFY2(e.mensagem().startsWith(QStringLiteral("O disco está cheio")),
+                 qPrintable(e.mensagem()));
+        QFile::remove(disco.pasta() + QStringLiteral("/enchimento"));
+        db::Query q(nullptr, kAliasRavelo);
+        q.setSql({QStringLiteral("SELECT COUNT(*) AS N FROM CadClientes")});
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("N")).asInteger(), 1);
+        q.close();
+        amb.fechaMD();
+    }
+
     // A read-only folder or file is reported as such, not as a damaged file.
     void somenteLeitura_data() {
         QTest::addColumn<QString>("como");

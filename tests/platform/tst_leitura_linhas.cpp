@@ -57,12 +57,12 @@ Lido pelaLeitura(const Comando& c) {
         kAliasRavelo, c,
         [&](const QStringList& nomes) {
             lido.nomes = nomes;
-            QVector<int> todas;
+            db::EscolhaColunas todas;
             for (int i = 0; i < nomes.size(); ++i)
-                todas << i;
+                todas.colunas << i;
             return todas;
         },
-        [&](QVector<QVariant>& v) { lido.linhas << v; });
+        [&](qint64, db::ValoresLinha& v) { lido.linhas << v.toVector(); });
     return lido;
 }
 
@@ -83,10 +83,12 @@ Lido peloQt(const Comando& c) {
     return lido;
 }
 
+// Type, nullness (a NULL text is a null string, an empty one is not) and value.
 QString descreve(const QVariant& v) {
+    const bool nulo = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
     return QStringLiteral("%1%2:%3").arg(
         QString::fromLatin1(v.metaType().name() ? v.metaType().name() : "invalido"),
-        v.isNull() ? QStringLiteral("(nulo)") : QString(),
+        nulo ? QStringLiteral("(nulo)") : QString(),
         v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
                                             : v.toString());
 }
@@ -149,23 +151,49 @@ private slots:
         }
     }
 
-    void soAsColunasEscolhidas() {
+    void soAsColunasEscolhidasEAChave() {
         Ambiente amb;
         amb.abreMD();
         criaTabela();
+        QVector<qint64> chaves;
         QVector<QVector<QVariant>> linhas;
         db::executaLendoLinhas(
             kAliasRavelo, {QStringLiteral("SELECT * FROM Leitura ORDER BY Id DESC"), {}},
             [](const QStringList& nomes) {
-                return QVector<int>{int(nomes.indexOf(QStringLiteral("Texto"))), -1,
-                                    int(nomes.indexOf(QStringLiteral("Id")))};
+                return db::EscolhaColunas{int(nomes.indexOf(QStringLiteral("Id"))),
+                                          {int(nomes.indexOf(QStringLiteral("Texto"))), -1,
+                                           int(nomes.indexOf(QStringLiteral("Inteiro")))}};
             },
-            [&](QVector<QVariant>& v) { linhas << v; });
+            [&](qint64 chave, db::ValoresLinha& v) {
+                chaves << chave;
+                linhas << v.toVector();
+            });
+        QCOMPARE(chaves, (QVector<qint64>{3, 2, 1}));
         QCOMPARE(linhas.size(), 3);
-        QVERIFY(linhas[0][0].isNull());
+        QCOMPARE(linhas[0].size(), 3);
+        QVERIFY(linhas[0][0].toString().isNull());
         QVERIFY(!linhas[0][1].isValid());
+        QVERIFY(!linhas[1][0].toString().isNull());
+        QVERIFY(linhas[1][0].toString().isEmpty());
         QCOMPARE(linhas[2][0].toString(), QStringLiteral("Decorações João & Cia"));
-        QCOMPARE(linhas[2][2].toLongLong(), 1);
+        QCOMPARE(linhas[2][2].toLongLong(), qint64(9'007'199'254'740'993));
+    }
+
+    // A row's values converted in one copy stay as they were read in another,
+    // and a reference handed out survives reading the rest of the row.
+    void copiasDaLinha() {
+        db::ValoresLinha v;
+        v.acrescentaTexto("Mesa é", qsizetype(qstrlen("Mesa é")));
+        v.push_back(qint64(7));
+        v.acrescentaTexto("", 0);
+        const db::ValoresLinha copia = v;
+        const QVariant& primeiro = v[0];
+        QCOMPARE(v[2].toString(), QString(QLatin1String("")));
+        QVERIFY(!v[2].toString().isNull());
+        QCOMPARE(primeiro.toString(), QStringLiteral("Mesa é"));
+        QCOMPARE(copia.toVector(), v.toVector());
+        QCOMPARE(copia.value(1).toLongLong(), 7);
+        QVERIFY(!copia.value(3).isValid());
     }
 
     // The same statement read again from inside its own reading.
@@ -177,11 +205,17 @@ private slots:
                         {{{}, 1}}};
         QStringList pares;
         db::executaLendoLinhas(
-            kAliasRavelo, c, [](const QStringList&) { return QVector<int>{0}; },
-            [&](QVector<QVariant>& fora) {
+            kAliasRavelo, c,
+            [](const QStringList&) {
+                return db::EscolhaColunas{-1, {0}};
+            },
+            [&](qint64, db::ValoresLinha& fora) {
                 db::executaLendoLinhas(
-                    kAliasRavelo, c, [](const QStringList&) { return QVector<int>{0}; },
-                    [&](QVector<QVariant>& dentro) {
+                    kAliasRavelo, c,
+                    [](const QStringList&) {
+                        return db::EscolhaColunas{-1, {0}};
+                    },
+                    [&](qint64, db::ValoresLinha& dentro) {
                         pares << QStringLiteral("%1%2").arg(fora[0].toInt()).arg(dentro[0].toInt());
                     });
             });
@@ -195,9 +229,10 @@ private slots:
         amb.abreMD();
         criaTabela();
         const Comando c{QStringLiteral("SELECT Id FROM Leitura ORDER BY Id"), {}};
-        const auto escolhe = [](const QStringList&) { return QVector<int>{0}; };
+        const auto escolhe = [](const QStringList&) { return db::EscolhaColunas{-1, {0}}; };
         QVERIFY_THROWS_EXCEPTION(
-            ErroBanco, db::executaLendoLinhas(kAliasRavelo, c, escolhe, [](QVector<QVariant>&) {
+            ErroBanco,
+            db::executaLendoLinhas(kAliasRavelo, c, escolhe, [](qint64, db::ValoresLinha&) {
                 throw ErroBanco(QStringLiteral("parou"));
             }));
         {
@@ -210,7 +245,7 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("outra"));
         int n = 0;
-        db::executaLendoLinhas(kAliasRavelo, c, escolhe, [&](QVector<QVariant>&) { ++n; });
+        db::executaLendoLinhas(kAliasRavelo, c, escolhe, [&](qint64, db::ValoresLinha&) { ++n; });
         QCOMPARE(n, 4);
     }
 

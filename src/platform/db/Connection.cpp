@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <map>
 #include <memory>
+#include <sqlite3.h>
 
 namespace db {
 
@@ -233,8 +234,18 @@ namespace {
 // The layer's error for a failed begin or commit on `name`.
 ErroBanco transactionError(const QString& name, const QSqlDatabase& db) {
     const QSqlError error = db.lastError();
-    if (db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+    if (db.driver()->dbmsType() != QSqlDriver::PostgreSQL) {
+        // Qt's driver keeps the engine's text of a failed begin or commit but
+        // not its code, which tells a full disk or a locked file: ask the
+        // connection itself.
+        const QVariant v = db.driver()->handle();
+        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
+            sqlite3* h = *static_cast<sqlite3* const*>(v.constData());
+            if (h && sqlite3_errcode(h) != SQLITE_OK)
+                return erroSqlite(h, sqlite3_extended_errcode(h));
+        }
         return erroSqlite(error, db.databaseName());
+    }
     if (Dialeto::of(name).reconnectIfLost(name))
         return erroConexaoPerdida(nomeServidor(name), error.text());
     return erroPostgresql(error);

@@ -98,7 +98,7 @@ void DataSet::open() {
         QVector<Row> first = readOnlyPage(0, kPageSize);
         QVector<QVector<QVariant>> values;
         for (const Row& r : first)
-            values << r.values;
+            values << r.values.toVector();
         tipaExpressoes(m_columns, values);
         m_atEnd = first.size() < kPageSize;
         setWindow(std::move(first), 0);
@@ -155,25 +155,19 @@ QVector<DataSet::Row> DataSet::readRows(const Comando& statement, bool live, boo
                     return i;
             return -1;
         };
-        QVector<int> map;
+        EscolhaColunas escolha;
         if (live) {
-            map << indice(QString::fromLatin1(kRowKey));
+            escolha.chave = indice(QString::fromLatin1(kRowKey));
             for (const ColunaConjunto& c : m_columns)
-                map << indice(c.nome);
+                escolha.colunas << indice(c.nome);
         } else {
             for (int i = 0; i < m_columns.size(); ++i)
-                map << i;
+                escolha.colunas << i;
         }
-        return map;
+        return escolha;
     };
-    executaLendoLinhas(connection(), statement, escolhe, [&](QVector<QVariant>& valores) {
-        Row row;
-        if (live) {
-            row.key = valores.front().toLongLong();
-            valores.removeFirst();
-        }
-        row.values = std::move(valores);
-        rows.push_back(std::move(row));
+    executaLendoLinhas(connection(), statement, escolhe, [&](qint64 chave, ValoresLinha& valores) {
+        rows.push_back({chave, std::move(valores)});
     });
     if (backwards)
         std::reverse(rows.begin(), rows.end());
@@ -234,6 +228,7 @@ DataSet::Row DataSet::readRow(qint64 key) const {
         throw ErroBanco(QStringLiteral("O registro foi excluído por outro usuário."));
     Row row;
     row.key = key;
+    row.values.reserve(m_columns.size());
     for (const ColunaConjunto& c : m_columns)
         row.values.push_back(q.value(c.nome));
     return row;
@@ -577,7 +572,7 @@ void DataSet::edit() {
         append();
         return;
     }
-    m_buffer = m_window[m_pos].values;
+    m_buffer = m_window[m_pos].values.toVector();
     m_changed = QVector<bool>(m_columns.size(), false);
     m_state = State::Edit;
 }

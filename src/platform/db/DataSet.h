@@ -44,8 +44,8 @@ public:
     enum class State { Inactive, Browse, Edit, Insert };
 
     struct Row {
-        qint64 key = 0;           // identity key, 0 for rows of a read-only set
-        QVector<QVariant> values; // stored values, one per visible column
+        qint64 key = 0;      // identity key, 0 for rows of a read-only set
+        ValoresLinha values; // stored values, one per visible column
     };
 
     // The rule that makes a set live (db/ClassificacaoComando.h); nothing for

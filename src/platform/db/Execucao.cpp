@@ -157,14 +157,13 @@ void executaLendoLinhas(const QString& conexao, const Comando& comando,
         QStringList nomes;
         for (int i = 0; i < rec.count(); ++i)
             nomes << rec.fieldName(i);
-        const QVector<int> escolhidas = escolhe(nomes);
-        QVector<QVariant> valores;
+        const EscolhaColunas escolha = escolhe(nomes);
         while (q.next()) {
-            valores.clear();
-            valores.reserve(escolhidas.size());
-            for (const int c : escolhidas)
+            ValoresLinha valores;
+            valores.reserve(escolha.colunas.size());
+            for (const int c : escolha.colunas)
                 valores.push_back(c >= 0 ? q.value(c) : QVariant());
-            recebe(valores);
+            recebe(escolha.chave >= 0 ? q.value(escolha.chave).toLongLong() : 0, valores);
         }
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/ValoresLinha.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -39,14 +41,21 @@ QVariant executaValor(const QString& conexao, const Comando& comando);
 // finished when `leitor` returns, so it holds no read lock afterwards.
 void executaLendo(const QString& conexao, const Comando& comando,
                   const std::function<void(QSqlQuery&)>& leitor);
-// Picks, from a statement's column names (no quotes, no table before a dot),
-// the columns to read and their order; -1 reads as an invalid value.
-using EscolheColunas = std::function<QVector<int>(const QStringList& nomes)>;
-// Takes one row's chosen values; it may move them away.
-using RecebeLinha = std::function<void(QVector<QVariant>& valores)>;
+// The columns to read from a statement's rows: `colunas` in their order (-1
+// reads as an invalid value), and `chave` as each row's integer key (-1: none).
+struct EscolhaColunas {
+    int chave = -1;
+    QVector<int> colunas;
+};
+// Picks them from the statement's column names (no quotes, no table before a
+// dot).
+using EscolheColunas = std::function<EscolhaColunas(const QStringList& nomes)>;
+// Takes one row's key and chosen values; it may move the values away.
+using RecebeLinha = std::function<void(qint64 chave, ValoresLinha& valores)>;
 // Runs a reading statement on `conexao` and hands each row's chosen values to
 // `recebe`. On a file database the rows come straight from the engine, kept
-// prepared as by executaLendo, and the columns not chosen cost nothing.
+// prepared as by executaLendo; the columns not chosen cost nothing, and text
+// is converted only when a row's values are first read.
 void executaLendoLinhas(const QString& conexao, const Comando& comando,
                         const EscolheColunas& escolhe, const RecebeLinha& recebe);
 // Forgets the statements kept for `conexao`: before it closes, and when its

@@ -109,20 +109,24 @@ int vincula(sqlite3_stmt* stmt, int indice, const QVariant& v) {
     }
 }
 
-QVariant valor(sqlite3_stmt* stmt, int i) {
+void acrescenta(ValoresLinha& valores, sqlite3_stmt* stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+        valores.push_back(QVariant(qint64(sqlite3_column_int64(stmt, i))));
+        break;
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, i));
+        valores.push_back(QVariant(sqlite3_column_double(stmt, i)));
+        break;
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
-                          sqlite3_column_bytes(stmt, i));
+        valores.push_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                                     sqlite3_column_bytes(stmt, i)));
+        break;
     case SQLITE_NULL:
-        return QVariant(QMetaType::fromType<QString>());
+        valores.push_back(QVariant(QMetaType::fromType<QString>()));
+        break;
     default: {
         const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        return QString::fromUtf8(texto, sqlite3_column_bytes(stmt, i));
+        valores.acrescentaTexto(texto, sqlite3_column_bytes(stmt, i));
     }
     }
 }
@@ -173,15 +177,19 @@ bool leLinhasSqlite(sqlite3* conexao, const QString& nomeConexao, const Comando&
             falha(conexao, rc, comando.texto);
     }
 
-    const QVector<int> escolhidas = escolhe(p->colunas);
-    QVector<QVariant> valores;
+    const EscolhaColunas escolha = escolhe(p->colunas);
+    const auto existe = [&](int c) { return c >= 0 && c < p->colunas.size(); };
     int rc = SQLITE_OK;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        valores.clear();
-        valores.reserve(escolhidas.size());
-        for (const int c : escolhidas)
-            valores.push_back(c >= 0 && c < p->colunas.size() ? valor(stmt, c) : QVariant());
-        recebe(valores);
+        ValoresLinha valores;
+        valores.reserve(escolha.colunas.size());
+        for (const int c : escolha.colunas) {
+            if (existe(c))
+                acrescenta(valores, stmt, c);
+            else
+                valores.push_back(QVariant());
+        }
+        recebe(existe(escolha.chave) ? sqlite3_column_int64(stmt, escolha.chave) : 0, valores);
     }
     if (rc != SQLITE_DONE)
         falha(conexao, rc, comando.texto);

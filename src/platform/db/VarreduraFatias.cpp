@@ -8,9 +8,10 @@ namespace db {
 namespace {
 
 // A slice scan reads for at most this long when opened, and aims at this long
-// per slice afterwards: together with the grid's work, within one frame.
-constexpr qint64 kOpenScanBudgetNs = 6'000'000;
-constexpr qint64 kSliceTargetNs = 4'000'000;
+// per slice afterwards: together with the grid's work and a slice that runs
+// over, within one frame (16 ms) on a loaded machine.
+constexpr qint64 kOpenScanBudgetNs = 4'000'000;
+constexpr qint64 kSliceTargetNs = 3'000'000;
 int g_fatiaFixa = 0;
 
 } // namespace
