@@ -5,7 +5,6 @@
 #include "DescricaoOrcamento.h"
 #include "DocumentoPdf.h"
 
-#include "AlocadorPdf.h"
 #include "Erro.h"
 #include "data/Caminhos.h"
 #include "data/Configuracao.h"
@@ -14,8 +13,8 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTextStream>
 
 namespace {
@@ -44,15 +43,12 @@ QDate dataDoOrcamento(int numero) {
 } // namespace
 
 int main(int argc, char** argv) {
-    preparaAlocadorParaPdf();
     // Standard error carries the one-line reason of a failure and nothing else.
     qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext&, const QString& msg) {
         if (tipo == QtFatalMsg)
             QTextStream(stderr) << "OrcamentoRavelo: " << msg.simplified() << "\n";
     });
-    // Nothing is shown: draw without a display, whatever the desktop is.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     try {
         DescricaoOrcamento d = leDescricao(caminhos::relatorioIni(), caminhos::servicosTmp());
