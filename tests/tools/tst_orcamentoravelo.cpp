@@ -1,5 +1,6 @@
 // The report generator on its own: real description files in a temporary data
 // root, the real program, its PDFs read back with poppler's tools.
+#include "../labels/LeituraPdf.h"
 #include "Ambiente.h"
 #include "MontagemTmpfs.h"
 #include "Principal.h"
@@ -143,6 +144,15 @@ QStringList arquivosPdf() {
 
 QString texto(const QString& pdf) {
     return saidaDe("pdftotext", {"-layout", pdf, "-"});
+}
+
+// What the reader complains of while extracting the text (a malformed map
+// back to Unicode, a broken font); empty when it has nothing to say.
+QString queixasDoLeitor(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardError());
 }
 
 int paginas(const QString& pdf) {
@@ -406,6 +416,8 @@ private slots:
             for (const QString& t : {orc, comp})
                 for (QChar c : t)
                     QVERIFY2(!c.isMark(), qPrintable(t));
+            for (const QString& pdf : {caminhos::pdfOrcamento(42), caminhos::pdfComplemento(42)})
+                QCOMPARE(queixasDoLeitor(pdf), QString());
         }
     }
 
@@ -511,6 +523,75 @@ private slots:
         const Execucao e = executa(*m_amb);
         QVERIFY2(e.codigo == 0, qPrintable(e.erro));
         QVERIFY(texto(caminhos::pdfOrcamento(42)).contains(QStringLiteral("ŁUKASZ NOWAK")));
+        QCOMPARE(queixasDoLeitor(caminhos::pdfOrcamento(42)), QString());
+    }
+
+    // Lines wrap by the widths of the font the PDF embeds: no word of the
+    // services text or of a table passes the margins or its column, wide
+    // letters and narrow alike, bold too; right-aligned values end exactly at
+    // their column's edge (a measure off by a fraction shows there).
+    void larguraMedidaComoDesenhada() {
+        Descricao d;
+        QStringList palavras;
+        for (int i = 0; i < 60; ++i)
+            palavras << QStringLiteral("WWMWW") << QStringLiteral("iiljt")
+                     << QStringLiteral("ÇÃOÉÚ") << QStringLiteral("—“x”·º");
+        d.nome = palavras.mid(0, 40).join(' '); // bold, wrapped in the client block
+        d.servicos = palavras.join(' ');
+        d.listas[0].itens = {
+            {1, palavras.mid(0, 30).join(' '), "", "1234567,89"},
+            {2, QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"), "", "10,00"}};
+        d.listas[1].itens = {{1, palavras.mid(4, 30).join(' '), "2,5", "99,90"}};
+        d.grava();
+        const Execucao e = executa(*m_amb);
+        QVERIFY2(e.codigo == 0, qPrintable(e.erro));
+
+        // Millimetres: A4, margins of 18 mm, cells padded by 1.6 mm; the
+        // description column ends 32 mm (value) or 52 mm (value and quantity)
+        // before the right margin.
+        const double esquerda = 18, direita = 210 - 18, folga = 0.05;
+        for (const QString& pdf : {caminhos::pdfOrcamento(42), caminhos::pdfComplemento(42)}) {
+            const LeituraPdf l(pdf);
+            QVERIFY2(l.erro.isEmpty(), qPrintable(l.erro));
+            for (const PaginaPdf& p : l.paginas)
+                for (const PalavraPdf& w : p.palavras)
+                    QVERIFY2(w.x >= esquerda - folga && w.x2 <= direita + folga,
+                             qPrintable(
+                                 QStringLiteral("%1: %2 a %3 mm").arg(w.texto).arg(w.x).arg(w.x2)));
+        }
+        const LeituraPdf comp(caminhos::pdfComplemento(42));
+        QVERIFY2(comp.erro.isEmpty(), qPrintable(comp.erro));
+        int valores = 0, descricoes = 0;
+        // Pieces of the items' descriptions (the client's name above the
+        // tables is made of the same words).
+        const QRegularExpression descricao(QStringLiteral("^[WMiljtÇÃOÉÚ—“x”·º]+$"));
+        for (const PaginaPdf& p : comp.paginas) {
+            // The second table (materials) has the quantity column.
+            QVector<double> cabecalhos;
+            for (const PalavraPdf& w : p.todas(QStringLiteral("Nº")))
+                if (w.x2 < esquerda + 13) // not the title's "Nº 42"
+                    cabecalhos << w.y;
+            QCOMPARE(cabecalhos.size(), 2);
+            for (const PalavraPdf& w : p.palavras) {
+                if (w.texto == QStringLiteral("1.234.567,89") ||
+                    w.texto == QStringLiteral("10,00") || w.texto == QStringLiteral("99,90")) {
+                    QVERIFY2(
+                        qAbs(w.x2 - (direita - 1.6)) < folga,
+                        qPrintable(QStringLiteral("%1 termina em %2 mm").arg(w.texto).arg(w.x2)));
+                    ++valores;
+                } else if (w.y > cabecalhos[0] && descricao.match(w.texto).hasMatch()) {
+                    const double fim = direita - (w.y > cabecalhos[1] ? 52 : 32) - 1.6;
+                    QVERIFY2(w.x2 <= fim + folga,
+                             qPrintable(QStringLiteral("%1 termina em %2 mm, coluna em %3")
+                                            .arg(w.texto)
+                                            .arg(w.x2)
+                                            .arg(fim)));
+                    ++descricoes;
+                }
+            }
+        }
+        QCOMPARE(valores, 3);
+        QVERIFY2(descricoes > 60, qPrintable(QString::number(descricoes)));
     }
 
 private:

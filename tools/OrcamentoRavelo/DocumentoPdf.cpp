@@ -426,10 +426,14 @@ QByteArray pdfComplemento(const DescricaoOrcamento& d) {
         QStringLiteral("Complemento do orçamento %1").arg(d.numero),
         [&](Paginas& pg) {
             tituloDocumento(pg, QStringLiteral("COMPLEMENTO DO ORÇAMENTO"), d);
+            // A name longer than the line wraps rather than leave the page.
             const Fonte f = fonte(10.5, true);
-            pg.texto(pg.esq(), pg.largura(), f, QStringLiteral("Cliente: ") + d.nome,
-                     Alinha::Esquerda);
-            pg.y += pg.altura(f) * 1.2 + mm(5);
+            for (const QString& l :
+                 pg.quebra(f, pg.largura(), QStringLiteral("Cliente: ") + d.nome)) {
+                pg.texto(pg.esq(), pg.largura(), f, l, Alinha::Esquerda);
+                pg.y += pg.altura(f);
+            }
+            pg.y += pg.altura(f) * 0.2 + mm(5);
             for (const ListaItens& l : d.listas)
                 if (!l.itens.isEmpty())
                     tabela(pg, l);
