@@ -5,6 +5,7 @@
 #include "DescricaoOrcamento.h"
 #include "DocumentoPdf.h"
 
+#include "AlocadorPdf.h"
 #include "Erro.h"
 #include "data/Caminhos.h"
 #include "data/Configuracao.h"
@@ -43,6 +44,9 @@ QDate dataDoOrcamento(int numero) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // zlib takes and frees some 256 KiB of state for every stream libharu
+    // compresses; kept on the heap it is reused, not faulted in each time.
+    preparaAlocadorParaPdf();
     // Standard error carries the one-line reason of a failure and nothing else.
     qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext&, const QString& msg) {
         if (tipo == QtFatalMsg)
