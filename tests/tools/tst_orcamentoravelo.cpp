@@ -533,38 +533,52 @@ private slots:
     void larguraMedidaComoDesenhada() {
         Descricao d;
         QStringList palavras;
-        for (int i = 0; i < 60; ++i)
+        // Windows-1252 text, letters from Liberation Sans's Unicode font
+        // (Ж), from DejaVu Sans (✓) and from neither (中: the missing glyph's
+        // box, which takes room too).
+        for (int i = 0; i < 48; ++i)
             palavras << QStringLiteral("WWMWW") << QStringLiteral("iiljt")
-                     << QStringLiteral("ÇÃOÉÚ") << QStringLiteral("—“x”·º");
+                     << QStringLiteral("ÇÃOÉÚ") << QStringLiteral("—“x”·º")
+                     << QStringLiteral("Ж✓中Ж");
         d.nome = palavras.mid(0, 40).join(' '); // bold, wrapped in the client block
         d.servicos = palavras.join(' ');
         d.listas[0].itens = {
             {1, palavras.mid(0, 30).join(' '), "", "1234567,89"},
             {2, QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"), "", "10,00"}};
         d.listas[1].itens = {{1, palavras.mid(4, 30).join(' '), "2,5", "99,90"}};
+        d.codificacao = ArquivoIni::Codificacao::Utf8;
         d.grava();
         const Execucao e = executa(*m_amb);
         QVERIFY2(e.codigo == 0, qPrintable(e.erro));
 
         // Millimetres: A4, margins of 18 mm, cells padded by 1.6 mm; the
         // description column ends 32 mm (value) or 52 mm (value and quantity)
-        // before the right margin.
+        // before the right margin. Words of a line never overlap.
         const double esquerda = 18, direita = 210 - 18, folga = 0.05;
         for (const QString& pdf : {caminhos::pdfOrcamento(42), caminhos::pdfComplemento(42)}) {
             const LeituraPdf l(pdf);
             QVERIFY2(l.erro.isEmpty(), qPrintable(l.erro));
-            for (const PaginaPdf& p : l.paginas)
-                for (const PalavraPdf& w : p.palavras)
+            for (PaginaPdf p : l.paginas) {
+                std::sort(p.palavras.begin(), p.palavras.end(), [](const auto& a, const auto& b) {
+                    return std::pair(qRound(a.y * 10), a.x) < std::pair(qRound(b.y * 10), b.x);
+                });
+                for (qsizetype i = 0; i < p.palavras.size(); ++i) {
+                    const PalavraPdf& w = p.palavras[i];
                     QVERIFY2(w.x >= esquerda - folga && w.x2 <= direita + folga,
                              qPrintable(
                                  QStringLiteral("%1: %2 a %3 mm").arg(w.texto).arg(w.x).arg(w.x2)));
+                    if (i > 0 && qRound(p.palavras[i - 1].y * 10) == qRound(w.y * 10))
+                        QVERIFY2(w.x >= p.palavras[i - 1].x2 - folga,
+                                 qPrintable(p.palavras[i - 1].texto + " / " + w.texto));
+                }
+            }
         }
         const LeituraPdf comp(caminhos::pdfComplemento(42));
         QVERIFY2(comp.erro.isEmpty(), qPrintable(comp.erro));
         int valores = 0, descricoes = 0;
         // Pieces of the items' descriptions (the client's name above the
         // tables is made of the same words).
-        const QRegularExpression descricao(QStringLiteral("^[WMiljtÇÃOÉÚ—“x”·º]+$"));
+        const QRegularExpression descricao(QStringLiteral("^[WMiljtÇÃOÉÚ—“x”·ºЖ✓中]+$"));
         for (const PaginaPdf& p : comp.paginas) {
             // The second table (materials) has the quantity column.
             QVector<double> cabecalhos;

@@ -296,8 +296,9 @@ double FolhasPdf::mede(const Fonte& f, QStringView texto) const {
 
 int FolhasPdf::avanco(bool negrito, char32_t c) const {
     c = imprimivel(c);
-    const int a = m_faces[faceDe(c, negrito)].metricas->avanco(c);
-    return a < 0 ? 0 : a;
+    const FonteTrueType& m = *m_faces[faceDe(c, negrito)].metricas;
+    const int a = m.avanco(c);
+    return a < 0 ? m.avancoSemGlifo() : a;
 }
 
 void FolhasPdf::texto(double x, double y, const Fonte& f, QStringView texto, Cor cor) {
@@ -333,8 +334,7 @@ void FolhasPdf::texto(double x, double y, const Fonte& f, QStringView texto, Cor
             trecho += char(codigo);
         else
             acrescentaUtf8(trecho, c);
-        const int a = m_faces[face].metricas->avanco(c);
-        fim += (a < 0 ? 0 : a) * f.pontos / 1000;
+        fim += avanco(f.negrito, c) * f.pontos / 1000;
     });
     escreve();
     HPDF_Page_EndText(p);

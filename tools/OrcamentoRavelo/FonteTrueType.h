@@ -18,6 +18,8 @@ public:
     bool temGlifo(char32_t c) const { return avanco(c) >= 0; }
     // Advance in thousandths of the em; -1 when the font has no glyph.
     int avanco(char32_t c) const;
+    // What a character without a glyph advances: the missing glyph's box.
+    int avancoSemGlifo() const { return avancoDoGlifo(0); }
     // Above and below the baseline, in em (the horizontal header's values).
     double ascendente() const { return m_ascendente; }
     double descendente() const { return m_descendente; }
