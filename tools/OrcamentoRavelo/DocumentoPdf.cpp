@@ -57,7 +57,7 @@ QStringList quebraLinhas(const FolhasPdf& folhas, const Fonte& f, double largura
         qsizetype quebra = -1; // after the last blank, where the line may end
         double corrida = 0;    // width from the line's start
         double ateQuebra = 0;  // width from the line's start to `quebra`
-        bool visivel = false;  // something but blanks on the line
+        bool visivel = false;  // past the paragraph's leading blanks
         for (qsizetype i = 0; i < p.size();) {
             char32_t c = p[i].unicode();
             qsizetype n = 1;
@@ -68,8 +68,10 @@ QStringList quebraLinhas(const FolhasPdf& folhas, const Fonte& f, double largura
             const double a = folhas.avanco(f.negrito, c);
             if (quebravel(c)) {
                 corrida += a;
-                quebra = i + n;
-                ateQuebra = corrida;
+                if (visivel) { // a line of only the indent would be empty
+                    quebra = i + n;
+                    ateQuebra = corrida;
+                }
             } else {
                 if (visivel && corrida + a > limite && !QChar::isMark(c)) {
                     if (quebra > inicio) {

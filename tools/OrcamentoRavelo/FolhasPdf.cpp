@@ -149,8 +149,6 @@ HPDF_Page folha(void* p) {
     return static_cast<HPDF_Page>(p);
 }
 
-} // namespace
-
 // A font's measures serve every document of the run: read once.
 const FonteTrueType& metricasDe(const QString& caminho) {
     static std::map<QString, std::unique_ptr<FonteTrueType>> lidas;
@@ -159,6 +157,8 @@ const FonteTrueType& metricasDe(const QString& caminho) {
         m = std::make_unique<FonteTrueType>(caminho);
     return *m;
 }
+
+} // namespace
 
 // One face in one document: its measures and libharu's fonts, each made on
 // first use. Windows-1252 text goes through a simple font (cheap to make);
