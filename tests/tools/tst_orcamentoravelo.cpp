@@ -117,12 +117,26 @@ struct Execucao {
     QString erro;
 };
 
-Execucao executa(const Ambiente& amb) {
+// Exit code of a run whose folders could not be hidden.
+constexpr int kSemMontagem = 77;
+
+// Runs the generator; with `escondidas`, in a mount namespace of its own where
+// those folders are empty (only this run sees them so).
+Execucao executa(const Ambiente& amb, const QStringList& escondidas = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("RAVELO_CONFIG", amb.arquivoConfiguracao());
     p.setProcessEnvironment(env);
-    p.start(RAVELO_GERADOR, {});
+    if (escondidas.isEmpty())
+        p.start(RAVELO_GERADOR, {});
+    else
+        p.start("unshare", QStringList{"-m", "sh", "-c",
+                                       QStringLiteral("for p; do if [ -d \"$p\" ]; then "
+                                                      "mount -t tmpfs tmpfs \"$p\" || exit %1; "
+                                                      "fi; done; exec \"$0\"")
+                                           .arg(kSemMontagem),
+                                       RAVELO_GERADOR} +
+                               escondidas);
     if (!p.waitForFinished(60000))
         return {};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
@@ -512,6 +526,47 @@ private slots:
         QVERIFY(orc.contains(QStringLiteral("FIM")));
         QVERIFY(letras(orc).contains(QStringLiteral("INICIO") + palavra + QStringLiteral("FIM")));
         QVERIFY(letras(texto(caminhos::pdfComplemento(42))).contains(palavra.left(600)));
+    }
+
+    // The fonts come from the system's folders: without Liberation Sans the
+    // run fails naming the package to install and writes no PDF; without
+    // DejaVu Sans a character only it has prints as the missing glyph's box,
+    // still extractable, and the rest as always.
+    void semFontes_data() {
+        QTest::addColumn<QStringList>("escondidas");
+        QTest::addColumn<QString>("motivo"); // empty: the run succeeds
+        QTest::newRow("sem Liberation Sans") << QStringList{"/usr/share/fonts/truetype/liberation",
+                                                            "/usr/share/fonts/truetype/liberation2"}
+                                             << "instale o pacote fonts-liberation";
+        QTest::newRow("sem DejaVu Sans")
+            << QStringList{"/usr/share/fonts/truetype/dejavu"} << QString();
+    }
+    void semFontes() {
+        QFETCH(QStringList, escondidas);
+        QFETCH(QString, motivo);
+        Descricao d;
+        d.nome = QStringLiteral("JOSÉ ✓ SILVA");
+        d.codificacao = ArquivoIni::Codificacao::Utf8;
+        d.listas[0].itens = {{1, "ITEM", "", "10,00"}};
+        d.grava();
+        if (QProcess::execute("unshare", {"-m", "true"}) != 0)
+            QSKIP("no mount namespace here (needs root with mount rights)");
+        const Execucao e = executa(*m_amb, escondidas);
+        if (e.codigo == kSemMontagem)
+            QSKIP("folders cannot be hidden here (needs root with mount rights)");
+        if (motivo.isEmpty()) {
+            QVERIFY2(e.codigo == 0, qPrintable(e.erro));
+            QVERIFY(texto(caminhos::pdfOrcamento(42)).contains(QStringLiteral("JOSÉ ✓ SILVA")));
+            QVERIFY(!saidaDe("pdffonts", {caminhos::pdfOrcamento(42)}).contains("DejaVu"));
+            QCOMPARE(arquivosPdf(),
+                     (QStringList{"OrcamentoComplemento_42.pdf", "Orcamento_42.pdf"}));
+        } else {
+            QVERIFY2(e.codigo == 1, qPrintable(e.erro));
+            QVERIFY2(e.erro.startsWith("OrcamentoRavelo: ") && e.erro.count('\n') == 1,
+                     qPrintable(e.erro));
+            QVERIFY2(e.erro.contains(motivo), qPrintable(e.erro));
+            QCOMPARE(arquivosPdf(), QStringList());
+        }
     }
 
     // A description written in UTF-8 (a name the code page lacks) reads the same.
