@@ -1,11 +1,14 @@
 // Times the report generator end to end (process start to exit) on quotes of
-// 10 and 1,000 items, both PDFs, against two anchors run in the same rounds
+// 10 and 1,000 items, both PDFs, against anchors run in the same rounds
 // (generator, anchors, generator, ... so a busy machine weighs on all alike):
 //  - WeasyPrint (Debian package weasyprint; skipped when absent) turning the
 //    same content, as HTML with the same page size and page numbers, into one
 //    PDF; its time over the generator's is the ratio printed;
-//  - a program that only starts Qt's GUI application object on the platform
-//    the generator uses (bench_so_qguiapplication): the floor of any Qt drawing.
+//  - a program that only starts Qt's GUI application object on the offscreen
+//    platform (bench_so_qguiapplication): the floor of any drawing with Qt;
+//  - a program linked as the generator is, less the PDF library, that only
+//    starts Qt's application object (bench_so_qcoreapplication): the floor of
+//    this generator.
 // Then services descriptions of one unbroken word of 100 kB, 300 kB and 1 MB
 // (once each: the time the line breaking takes on text without blanks):
 //   bench_orcamentoravelo [rodadas=9] [pasta] [kB máximo da palavra=1000]
@@ -255,6 +258,11 @@ int main(int argc, char** argv) {
                              QStringLiteral(RAVELO_SO_QGUIAPPLICATION),
                              {},
                              {},
+                             {}},
+                            {QStringLiteral("só QCoreApplication"),
+                             QStringLiteral(RAVELO_SO_QCOREAPPLICATION),
+                             {},
+                             {},
                              {}}};
         // RAVELO_GERADOR_ANTES=<program>: another build of the generator (an
         // older commit's) in the same rounds, for a before/after comparison.
@@ -288,7 +296,7 @@ int main(int argc, char** argv) {
                        .arg(l.nome.leftJustified(20))
                        .arg(mediana(l.parede), 8, 'f', 1)
                        .arg(mediana(l.cpu), 8, 'f', 1);
-        for (const Lado& l : lados.mid(2))
+        for (const Lado& l : lados.mid(3))
             out << QStringLiteral("  %1 / gerador: %2× (parede), %3× (CPU)\n")
                        .arg(l.nome)
                        .arg(mediana(l.parede) / mediana(lados[0].parede), 0, 'f', 2)

@@ -1,5 +1,6 @@
-// The floor of the report generator's start-up: a program that only makes
-// Qt's GUI application object on the generator's platform, then exits.
+// The floor of any report generator drawing with Qt (as this one did on Qt's
+// PDF writer): a program that only makes Qt's GUI application object on the
+// offscreen platform, then exits.
 #include <QGuiApplication>
 
 int main(int argc, char** argv) {

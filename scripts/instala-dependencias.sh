@@ -39,6 +39,7 @@ PACOTES=(
     postgresql-15
     libqt6sql6-psql
     libpq-dev
+    libhpdf-dev
 )
 faltam=()
 for p in "${PACOTES[@]}"; do

@@ -50,12 +50,14 @@ if grep -E '/(tst_|bench_)|^\./usr/local/|^\./(etc|opt|home)/' "$T/lista"; then
     falha "arquivos que não são do aplicativo no pacote"
 fi
 
-# Control fields: what Qt loads at run time (plugins, its pt_BR texts) is not
-# found by dpkg-shlibdeps and must be named.
+# Control fields: what Qt loads at run time (plugins, its pt_BR texts) and the
+# fonts the report generator reads by path are not found by dpkg-shlibdeps
+# and must be named; the generator's PDF library is.
 depende=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depende"
 for d in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n \
-         libqt6network6 libssl3 libsqlite3-0 libc6; do
+         libqt6network6 libssl3 libsqlite3-0 libc6 libhpdf-2.3.0 fonts-liberation \
+         fonts-dejavu-core; do
     echo "$depende" | grep -qE "(^|, )$d( |,|$)" || falha "Depends sem $d"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = ravelo ] || falha "nome do pacote"

@@ -1,5 +1,6 @@
 // The report generator on its own: real description files in a temporary data
 // root, the real program, its PDFs read back with poppler's tools.
+#include "../labels/LeituraPdf.h"
 #include "Ambiente.h"
 #include "MontagemTmpfs.h"
 #include "Principal.h"
@@ -116,12 +117,26 @@ struct Execucao {
     QString erro;
 };
 
-Execucao executa(const Ambiente& amb) {
+// Exit code of a run whose folders could not be hidden.
+constexpr int kSemMontagem = 77;
+
+// Runs the generator; with `escondidas`, in a mount namespace of its own where
+// those folders are empty (only this run sees them so).
+Execucao executa(const Ambiente& amb, const QStringList& escondidas = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("RAVELO_CONFIG", amb.arquivoConfiguracao());
     p.setProcessEnvironment(env);
-    p.start(RAVELO_GERADOR, {});
+    if (escondidas.isEmpty())
+        p.start(RAVELO_GERADOR, {});
+    else
+        p.start("unshare", QStringList{"-m", "sh", "-c",
+                                       QStringLiteral("for p; do if [ -d \"$p\" ]; then "
+                                                      "mount -t tmpfs tmpfs \"$p\" || exit %1; "
+                                                      "fi; done; exec \"$0\"")
+                                           .arg(kSemMontagem),
+                                       RAVELO_GERADOR} +
+                               escondidas);
     if (!p.waitForFinished(60000))
         return {};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2,
@@ -143,6 +158,15 @@ QStringList arquivosPdf() {
 
 QString texto(const QString& pdf) {
     return saidaDe("pdftotext", {"-layout", pdf, "-"});
+}
+
+// What the reader complains of while extracting the text (a malformed map
+// back to Unicode, a broken font); empty when it has nothing to say.
+QString queixasDoLeitor(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardError());
 }
 
 int paginas(const QString& pdf) {
@@ -406,6 +430,8 @@ private slots:
             for (const QString& t : {orc, comp})
                 for (QChar c : t)
                     QVERIFY2(!c.isMark(), qPrintable(t));
+            for (const QString& pdf : {caminhos::pdfOrcamento(42), caminhos::pdfComplemento(42)})
+                QCOMPARE(queixasDoLeitor(pdf), QString());
         }
     }
 
@@ -502,6 +528,47 @@ private slots:
         QVERIFY(letras(texto(caminhos::pdfComplemento(42))).contains(palavra.left(600)));
     }
 
+    // The fonts come from the system's folders: without Liberation Sans the
+    // run fails naming the package to install and writes no PDF; without
+    // DejaVu Sans a character only it has prints as the missing glyph's box,
+    // still extractable, and the rest as always.
+    void semFontes_data() {
+        QTest::addColumn<QStringList>("escondidas");
+        QTest::addColumn<QString>("motivo"); // empty: the run succeeds
+        QTest::newRow("sem Liberation Sans") << QStringList{"/usr/share/fonts/truetype/liberation",
+                                                            "/usr/share/fonts/truetype/liberation2"}
+                                             << "instale o pacote fonts-liberation";
+        QTest::newRow("sem DejaVu Sans")
+            << QStringList{"/usr/share/fonts/truetype/dejavu"} << QString();
+    }
+    void semFontes() {
+        QFETCH(QStringList, escondidas);
+        QFETCH(QString, motivo);
+        Descricao d;
+        d.nome = QStringLiteral("JOSÉ ✓ SILVA");
+        d.codificacao = ArquivoIni::Codificacao::Utf8;
+        d.listas[0].itens = {{1, "ITEM", "", "10,00"}};
+        d.grava();
+        if (QProcess::execute("unshare", {"-m", "true"}) != 0)
+            QSKIP("no mount namespace here (needs root with mount rights)");
+        const Execucao e = executa(*m_amb, escondidas);
+        if (e.codigo == kSemMontagem)
+            QSKIP("folders cannot be hidden here (needs root with mount rights)");
+        if (motivo.isEmpty()) {
+            QVERIFY2(e.codigo == 0, qPrintable(e.erro));
+            QVERIFY(texto(caminhos::pdfOrcamento(42)).contains(QStringLiteral("JOSÉ ✓ SILVA")));
+            QVERIFY(!saidaDe("pdffonts", {caminhos::pdfOrcamento(42)}).contains("DejaVu"));
+            QCOMPARE(arquivosPdf(),
+                     (QStringList{"OrcamentoComplemento_42.pdf", "Orcamento_42.pdf"}));
+        } else {
+            QVERIFY2(e.codigo == 1, qPrintable(e.erro));
+            QVERIFY2(e.erro.startsWith("OrcamentoRavelo: ") && e.erro.count('\n') == 1,
+                     qPrintable(e.erro));
+            QVERIFY2(e.erro.contains(motivo), qPrintable(e.erro));
+            QCOMPARE(arquivosPdf(), QStringList());
+        }
+    }
+
     // A description written in UTF-8 (a name the code page lacks) reads the same.
     void descricaoUtf8() {
         Descricao d;
@@ -511,6 +578,89 @@ private slots:
         const Execucao e = executa(*m_amb);
         QVERIFY2(e.codigo == 0, qPrintable(e.erro));
         QVERIFY(texto(caminhos::pdfOrcamento(42)).contains(QStringLiteral("ŁUKASZ NOWAK")));
+        QCOMPARE(queixasDoLeitor(caminhos::pdfOrcamento(42)), QString());
+    }
+
+    // Lines wrap by the widths of the font the PDF embeds: no word of the
+    // services text or of a table passes the margins or its column, wide
+    // letters and narrow alike, bold too; right-aligned values end exactly at
+    // their column's edge (a measure off by a fraction shows there).
+    void larguraMedidaComoDesenhada() {
+        Descricao d;
+        QStringList palavras;
+        // Windows-1252 text, letters from Liberation Sans's Unicode font
+        // (Ж), from DejaVu Sans (✓) and from neither (中: the missing glyph's
+        // box, which takes room too).
+        for (int i = 0; i < 48; ++i)
+            palavras << QStringLiteral("WWMWW") << QStringLiteral("iiljt")
+                     << QStringLiteral("ÇÃOÉÚ") << QStringLiteral("—“x”·º")
+                     << QStringLiteral("Ж✓中Ж");
+        d.nome = palavras.mid(0, 40).join(' '); // bold, wrapped in the client block
+        d.servicos = palavras.join(' ');
+        d.listas[0].itens = {
+            {1, palavras.mid(0, 30).join(' '), "", "1234567,89"},
+            {2, QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"), "", "10,00"}};
+        d.listas[1].itens = {{1, palavras.mid(4, 30).join(' '), "2,5", "99,90"}};
+        d.codificacao = ArquivoIni::Codificacao::Utf8;
+        d.grava();
+        const Execucao e = executa(*m_amb);
+        QVERIFY2(e.codigo == 0, qPrintable(e.erro));
+
+        // Millimetres: A4, margins of 18 mm, cells padded by 1.6 mm; the
+        // description column ends 32 mm (value) or 52 mm (value and quantity)
+        // before the right margin. Words of a line never overlap.
+        const double esquerda = 18, direita = 210 - 18, folga = 0.05;
+        for (const QString& pdf : {caminhos::pdfOrcamento(42), caminhos::pdfComplemento(42)}) {
+            const LeituraPdf l(pdf);
+            QVERIFY2(l.erro.isEmpty(), qPrintable(l.erro));
+            for (PaginaPdf p : l.paginas) {
+                std::sort(p.palavras.begin(), p.palavras.end(), [](const auto& a, const auto& b) {
+                    return std::pair(qRound(a.y * 10), a.x) < std::pair(qRound(b.y * 10), b.x);
+                });
+                for (qsizetype i = 0; i < p.palavras.size(); ++i) {
+                    const PalavraPdf& w = p.palavras[i];
+                    QVERIFY2(w.x >= esquerda - folga && w.x2 <= direita + folga,
+                             qPrintable(
+                                 QStringLiteral("%1: %2 a %3 mm").arg(w.texto).arg(w.x).arg(w.x2)));
+                    if (i > 0 && qRound(p.palavras[i - 1].y * 10) == qRound(w.y * 10))
+                        QVERIFY2(w.x >= p.palavras[i - 1].x2 - folga,
+                                 qPrintable(p.palavras[i - 1].texto + " / " + w.texto));
+                }
+            }
+        }
+        const LeituraPdf comp(caminhos::pdfComplemento(42));
+        QVERIFY2(comp.erro.isEmpty(), qPrintable(comp.erro));
+        int valores = 0, descricoes = 0;
+        // Pieces of the items' descriptions (the client's name above the
+        // tables is made of the same words).
+        const QRegularExpression descricao(QStringLiteral("^[WMiljtÇÃOÉÚ—“x”·ºЖ✓中]+$"));
+        for (const PaginaPdf& p : comp.paginas) {
+            // The second table (materials) has the quantity column.
+            QVector<double> cabecalhos;
+            for (const PalavraPdf& w : p.todas(QStringLiteral("Nº")))
+                if (w.x2 < esquerda + 13) // not the title's "Nº 42"
+                    cabecalhos << w.y;
+            QCOMPARE(cabecalhos.size(), 2);
+            for (const PalavraPdf& w : p.palavras) {
+                if (w.texto == QStringLiteral("1.234.567,89") ||
+                    w.texto == QStringLiteral("10,00") || w.texto == QStringLiteral("99,90")) {
+                    QVERIFY2(
+                        qAbs(w.x2 - (direita - 1.6)) < folga,
+                        qPrintable(QStringLiteral("%1 termina em %2 mm").arg(w.texto).arg(w.x2)));
+                    ++valores;
+                } else if (w.y > cabecalhos[0] && descricao.match(w.texto).hasMatch()) {
+                    const double fim = direita - (w.y > cabecalhos[1] ? 52 : 32) - 1.6;
+                    QVERIFY2(w.x2 <= fim + folga,
+                             qPrintable(QStringLiteral("%1 termina em %2 mm, coluna em %3")
+                                            .arg(w.texto)
+                                            .arg(w.x2)
+                                            .arg(fim)));
+                    ++descricoes;
+                }
+            }
+        }
+        QCOMPARE(valores, 3);
+        QVERIFY2(descricoes > 60, qPrintable(QString::number(descricoes)));
     }
 
 private:

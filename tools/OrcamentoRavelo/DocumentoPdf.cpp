@@ -1,198 +1,184 @@
 #include "DocumentoPdf.h"
 
-#include "Erro.h"
+#include "FolhasPdf.h"
 #include "quotes/FormatoNumeros.h"
 
-#include <QBuffer>
-#include <QFontMetricsF>
 #include <QLocale>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QTextLayout>
-#include <QTextOption>
 #include <functional>
 
 namespace {
 
 const QString kFirma = QStringLiteral("Ravelo Móveis e Decorações");
-const QString kFonte = QStringLiteral("Liberation Sans");
-const QColor kMadeira(0x5a, 0x3e, 0x2b); // headings and rules
-const QColor kFundoCabecalho(0xe9, 0xdf, 0xd3);
-const QColor kFundoZebra(0xf7, 0xf3, 0xee);
-const QColor kTextoSuave(0x55, 0x55, 0x55);
-constexpr int kResolucao = 300;
+constexpr Cor kPreto{0, 0, 0};
+constexpr Cor kMadeira{0x5a, 0x3e, 0x2b}; // headings and rules
+constexpr Cor kFundoCabecalho{0xe9, 0xdf, 0xd3};
+constexpr Cor kFundoZebra{0xf7, 0xf3, 0xee};
+constexpr Cor kTextoSuave{0x55, 0x55, 0x55};
+
+enum class Alinha { Esquerda, Centro, Direita };
 
 QLocale ptBR() {
     return QLocale(QLocale::Portuguese, QLocale::Brazil);
 }
 
+// Millimetres in the sheets' unit, the point.
 double mm(double v) {
-    return v * kResolucao / 25.4;
+    return v * 72 / 25.4;
 }
 
-// Words wider than a line are cut into pieces that fit, with a line separator
-// between them, before any layout: Qt's line breaking looks for the end of the
-// word again from every line start, so an unbroken text of n characters cost
-// time in n² (a minute for a megabyte). Here one pass measures each character
-// once. A piece never ends between a letter and its combining mark or inside
-// a surrogate pair; a little room is kept for the shaper's own widths.
-QString cortaPalavrasLongas(const QString& texto, const QFont& f, QPaintDevice* dispositivo,
-                            double largura) {
-    const QFontMetricsF fm(f, dispositivo);
-    const double limite = largura * 0.97;
-    QString r;
-    r.reserve(texto.size() + texto.size() / 32);
-    double corrida = 0; // width of the word so far, since its start or the last cut
-    const qsizetype n = texto.size();
-    for (qsizetype i = 0; i < n;) {
-        qsizetype fim = i + 1;
-        if (texto.at(i).isHighSurrogate() && fim < n && texto.at(fim).isLowSurrogate())
-            ++fim;
-        while (fim < n && texto.at(fim).isMark())
-            ++fim;
-        const QStringView c = QStringView(texto).mid(i, fim - i);
-        if (c.size() == 1 && c.front().isSpace()) {
-            corrida = 0;
-        } else {
-            const double a = c.size() == 1 ? fm.horizontalAdvance(c.front())
-                                           : fm.horizontalAdvance(c.toString());
-            if (corrida > 0 && corrida + a > limite) {
-                r += QChar(QChar::LineSeparator);
-                corrida = 0;
+Fonte fonte(double pontos, bool negrito = false) {
+    return {pontos, negrito};
+}
+
+// Where a line may break: at blanks, not at the ones that hold words together.
+bool quebravel(char32_t c) {
+    return c == U' ' || c == U'\t' ||
+           (QChar::isSpace(c) && c != 0xA0 && c != 0x2007 && c != 0x202F);
+}
+
+// A text wrapped to `largura`, line by line: breaks at blanks, and a word
+// wider than a line is cut where it reaches the edge (never before a
+// combining mark). One pass, each character measured once, whatever the
+// length of the words. Blanks at a break hang past the edge and are dropped.
+QStringList quebraLinhas(const FolhasPdf& folhas, const Fonte& f, double largura,
+                         const QString& texto) {
+    const double limite = largura * 1000 / f.pontos; // in thousandths of the size
+    QString t = texto.normalized(QString::NormalizationForm_C);
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    QStringList linhas;
+    for (QStringView p : QStringView(t).split(u'\n')) {
+        auto emite = [&](qsizetype de, qsizetype ate) {
+            QStringView l = p.mid(de, ate - de);
+            while (!l.isEmpty() && quebravel(l.back().unicode()))
+                l.chop(1);
+            linhas << l.toString();
+        };
+        qsizetype inicio = 0;  // of the line
+        qsizetype quebra = -1; // after the last blank, where the line may end
+        double corrida = 0;    // width from the line's start
+        double ateQuebra = 0;  // width from the line's start to `quebra`
+        bool visivel = false;  // past the paragraph's leading blanks
+        for (qsizetype i = 0; i < p.size();) {
+            char32_t c = p[i].unicode();
+            qsizetype n = 1;
+            if (QChar::isHighSurrogate(c) && i + 1 < p.size() && p[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(p[i].unicode(), p[i + 1].unicode());
+                n = 2;
             }
-            corrida += a;
+            const double a = folhas.avanco(f.negrito, c);
+            if (quebravel(c)) {
+                corrida += a;
+                if (visivel) { // a line of only the indent would be empty
+                    quebra = i + n;
+                    ateQuebra = corrida;
+                }
+            } else {
+                if (visivel && corrida + a > limite && !QChar::isMark(c)) {
+                    if (quebra > inicio) {
+                        emite(inicio, quebra);
+                        inicio = quebra;
+                        corrida -= ateQuebra;
+                    }
+                    // The word alone is still too wide: cut it here.
+                    if (corrida + a > limite && i > inicio) {
+                        emite(inicio, i);
+                        inicio = i;
+                        corrida = 0;
+                    }
+                    quebra = -1;
+                }
+                corrida += a;
+                visivel = true;
+            }
+            i += n;
         }
-        r += c;
-        i = fim;
+        emite(inicio, p.size());
     }
-    return r;
+    return linhas;
 }
 
-QFont fonte(double pontos, bool negrito = false) {
-    QFont f(kFonte);
-    f.setPointSizeF(pontos);
-    f.setBold(negrito);
-    f.setStyleStrategy(QFont::PreferOutline);
-    // Hinting fits outlines to a screen's pixels; a PDF is scaled by its
-    // reader, and skipping FreeType's hinting program saves time on every
-    // glyph measured.
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
-}
-
-// Lays a document out page by page. Run once without a painter to count the
-// pages, then again with one to draw them with "Página X de Y".
+// Lays a document out page by page; the footers ("Página X de Y") are drawn
+// on every page at the end, once the count is known.
 class Paginas {
 public:
-    Paginas(QPdfWriter& w, QPainter* p, int total, QString rotulo)
-        : m_w(w), m_p(p), m_total(total), m_rotulo(std::move(rotulo)) {
-        // The painter's origin is the top left corner inside the margins.
-        const QRect r = w.pageLayout().paintRectPixels(kResolucao);
-        m_esq = 0;
-        m_dir = r.width();
-        m_topo = 0;
-        m_base = r.height();
+    Paginas(FolhasPdf& f, QString rotulo) : m_f(f), m_rotulo(std::move(rotulo)) {
+        m_f.novaFolha();
         abrePagina();
     }
 
-    QPainter* p() const { return m_p; }
-    QPdfWriter& w() const { return m_w; }
-    double esq() const { return m_esq; }
-    double dir() const { return m_dir; }
-    double largura() const { return m_dir - m_esq; }
+    FolhasPdf& f() const { return m_f; }
+    double esq() const { return 0; }
+    double dir() const { return m_f.largura(); }
+    double largura() const { return m_f.largura(); }
     double y = 0;
-    int pagina() const { return m_pagina; }
     // Called after a page break, to repeat a table's header.
     std::function<void()> aoQuebrar;
 
-    bool cabe(double altura) const { return y + altura <= m_base - mm(12); }
+    bool cabe(double altura) const { return y + altura <= m_f.altura() - mm(12); }
     void garante(double altura) {
         if (!cabe(altura))
             quebra();
     }
     void quebra() {
-        fechaPagina();
-        if (m_p)
-            m_w.newPage();
-        ++m_pagina;
+        m_f.novaFolha();
         abrePagina();
         if (aoQuebrar)
             aoQuebrar();
     }
-    void termina() { fechaPagina(); }
-
-    double altura(const QFont& f) const { return QFontMetricsF(f, &m_w).height(); }
-
-    void texto(double x, double largura, const QFont& f, const QString& s, int alinhamento,
-               const QColor& cor = Qt::black) {
-        if (!m_p)
-            return;
-        m_p->setFont(f);
-        m_p->setPen(cor);
-        m_p->drawText(QRectF(x, y, largura, altura(f) * 1.2),
-                      alinhamento | Qt::AlignTop | Qt::TextSingleLine, s);
+    void termina() {
+        const int total = m_f.folhas();
+        for (int i = 1; i <= total; ++i) {
+            m_f.vaiParaFolha(i);
+            rodape(i, total);
+        }
     }
 
-    // Height of a text wrapped to `largura`.
-    // `s` has its long words cut already (cortaPalavrasLongas).
-    double alturaQuebrada(const QFont& f, double largura, const QString& s) const {
-        return QFontMetricsF(f, &m_w)
-            .boundingRect(QRectF(0, 0, largura, 1e7), Qt::TextWordWrap | Qt::AlignLeft, s)
-            .height();
+    double altura(const Fonte& f) const { return m_f.alturaLinha(f); }
+
+    // One line at `yTopo`, aligned inside [x, x + largura].
+    void texto(double x, double largura, double yTopo, const Fonte& f, const QString& s,
+               Alinha alinha, Cor cor = kPreto) {
+        if (alinha != Alinha::Esquerda) {
+            const double sobra = largura - m_f.mede(f, s);
+            x += alinha == Alinha::Direita ? sobra : sobra / 2;
+        }
+        m_f.texto(x, yTopo, f, s, cor);
     }
-    QString corta(const QFont& f, double largura, const QString& s) const {
-        return cortaPalavrasLongas(s, f, &m_w, largura);
+    void texto(double x, double largura, const Fonte& f, const QString& s, Alinha alinha,
+               Cor cor = kPreto) {
+        texto(x, largura, y, f, s, alinha, cor);
+    }
+    QStringList quebra(const Fonte& f, double largura, const QString& s) const {
+        return quebraLinhas(m_f, f, largura, s);
     }
 
 private:
     void abrePagina() {
-        y = m_topo;
-        const QFont firma = fonte(17, true);
-        const QFont sub = fonte(8.5);
-        if (m_p) {
-            m_p->setFont(firma);
-            m_p->setPen(kMadeira);
-            m_p->drawText(QRectF(m_esq, y, largura(), altura(firma) * 1.2),
-                          Qt::AlignLeft | Qt::AlignTop, kFirma);
-            m_p->setFont(sub);
-            m_p->setPen(kTextoSuave);
-            m_p->drawText(QRectF(m_esq, y + altura(firma) * 1.15, largura(), altura(sub) * 1.2),
-                          Qt::AlignLeft | Qt::AlignTop,
-                          QStringLiteral("Móveis planejados, reformas e decoração"));
-            m_p->drawText(QRectF(m_esq, y + mm(1.5), largura(), altura(sub) * 1.2),
-                          Qt::AlignRight | Qt::AlignTop, m_rotulo);
-        }
+        y = 0;
+        const Fonte firma = fonte(17, true);
+        const Fonte sub = fonte(8.5);
+        texto(esq(), largura(), y, firma, kFirma, Alinha::Esquerda, kMadeira);
+        texto(esq(), largura(), y + altura(firma) * 1.15, sub,
+              QStringLiteral("Móveis planejados, reformas e decoração"), Alinha::Esquerda,
+              kTextoSuave);
+        texto(esq(), largura(), y + mm(1.5), sub, m_rotulo, Alinha::Direita, kTextoSuave);
         y += altura(firma) * 1.15 + altura(sub) * 1.3 + mm(1.5);
-        if (m_p) {
-            m_p->setPen(QPen(kMadeira, mm(0.6)));
-            m_p->drawLine(QPointF(m_esq, y), QPointF(m_dir, y));
-        }
+        m_f.linha(esq(), y, dir(), y, mm(0.6), kMadeira);
         y += mm(6);
     }
 
-    void fechaPagina() {
-        if (!m_p)
-            return;
-        const QFont f = fonte(8);
-        const double yRodape = m_base - altura(f) * 1.2;
-        m_p->setPen(QPen(kFundoCabecalho, mm(0.3)));
-        m_p->drawLine(QPointF(m_esq, yRodape - mm(2)), QPointF(m_dir, yRodape - mm(2)));
-        m_p->setFont(f);
-        m_p->setPen(kTextoSuave);
-        m_p->drawText(QRectF(m_esq, yRodape, largura(), altura(f) * 1.2),
-                      Qt::AlignLeft | Qt::AlignTop, kFirma);
-        m_p->drawText(QRectF(m_esq, yRodape, largura(), altura(f) * 1.2),
-                      Qt::AlignRight | Qt::AlignTop,
-                      QStringLiteral("Página %1 de %2").arg(m_pagina).arg(m_total));
+    void rodape(int pagina, int total) {
+        const Fonte f = fonte(8);
+        const double yRodape = m_f.altura() - altura(f) * 1.2;
+        m_f.linha(esq(), yRodape - mm(2), dir(), yRodape - mm(2), mm(0.3), kFundoCabecalho);
+        texto(esq(), largura(), yRodape, f, kFirma, Alinha::Esquerda, kTextoSuave);
+        texto(esq(), largura(), yRodape, f,
+              QStringLiteral("Página %1 de %2").arg(pagina).arg(total), Alinha::Direita,
+              kTextoSuave);
     }
 
-    QPdfWriter& m_w;
-    QPainter* m_p;
-    int m_total;
+    FolhasPdf& m_f;
     QString m_rotulo;
-    double m_esq = 0, m_dir = 0, m_topo = 0, m_base = 0;
-    int m_pagina = 1;
 };
 
 QString rotuloNumero(const DescricaoOrcamento& d) {
@@ -200,28 +186,25 @@ QString rotuloNumero(const DescricaoOrcamento& d) {
 }
 
 void tituloDocumento(Paginas& pg, const QString& titulo, const DescricaoOrcamento& d) {
-    const QFont t = fonte(20, true);
-    pg.texto(pg.esq(), pg.largura(), t, titulo, Qt::AlignHCenter, kMadeira);
+    const Fonte t = fonte(20, true);
+    pg.texto(pg.esq(), pg.largura(), t, titulo, Alinha::Centro, kMadeira);
     pg.y += pg.altura(t) * 1.3;
-    const QFont s = fonte(11);
+    const Fonte s = fonte(11);
     QString linha = QStringLiteral("Nº %1").arg(d.numero);
     if (d.data.isValid())
         linha +=
             QStringLiteral("   —   Data: %1").arg(d.data.toString(QStringLiteral("dd/MM/yyyy")));
-    pg.texto(pg.esq(), pg.largura(), s, linha, Qt::AlignHCenter);
+    pg.texto(pg.esq(), pg.largura(), s, linha, Alinha::Centro);
     pg.y += pg.altura(s) * 1.2 + mm(6);
 }
 
 // A section heading with a short rule under it.
 void titulo(Paginas& pg, const QString& texto) {
-    const QFont f = fonte(12, true);
+    const Fonte f = fonte(12, true);
     pg.garante(pg.altura(f) * 3);
-    pg.texto(pg.esq(), pg.largura(), f, texto, Qt::AlignLeft, kMadeira);
+    pg.texto(pg.esq(), pg.largura(), f, texto, Alinha::Esquerda, kMadeira);
     pg.y += pg.altura(f) * 1.25;
-    if (pg.p()) {
-        pg.p()->setPen(QPen(kMadeira, mm(0.35)));
-        pg.p()->drawLine(QPointF(pg.esq(), pg.y), QPointF(pg.dir(), pg.y));
-    }
+    pg.f().linha(pg.esq(), pg.y, pg.dir(), pg.y, mm(0.35), kMadeira);
     pg.y += mm(2.5);
 }
 
@@ -273,40 +256,28 @@ QStringList linhasCliente(const DescricaoOrcamento& d) {
 
 void blocoCliente(Paginas& pg, const DescricaoOrcamento& d) {
     titulo(pg, QStringLiteral("Cliente"));
-    const QFont nome = fonte(11.5, true);
-    const QFont f = fonte(10);
+    const Fonte nome = fonte(11.5, true);
+    const Fonte f = fonte(10);
     const double larg = pg.largura() - mm(6);
-    double h = pg.alturaQuebrada(nome, larg, pg.corta(nome, larg, d.nome)) + mm(1.5);
-    const QStringList linhas = linhasCliente(d);
-    for (const QString& l : linhas)
-        h += pg.alturaQuebrada(f, larg, pg.corta(f, larg, l)) + mm(0.8);
+    // Each text wrapped once: its lines give the block's height, then are drawn.
+    QVector<std::pair<Fonte, QStringList>> textos{{nome, pg.quebra(nome, larg, d.nome)}};
+    double h = textos[0].second.size() * pg.altura(nome) + mm(1.5);
+    for (const QString& l : linhasCliente(d)) {
+        textos.push_back({f, pg.quebra(f, larg, l)});
+        h += textos.back().second.size() * pg.altura(f) + mm(0.8);
+    }
     pg.garante(h + mm(6));
     const double topo = pg.y;
-    if (pg.p()) {
-        pg.p()->setPen(Qt::NoPen);
-        pg.p()->setBrush(kFundoZebra);
-        pg.p()->drawRect(QRectF(pg.esq(), topo, pg.largura(), h + mm(5)));
-        pg.p()->setBrush(kMadeira);
-        pg.p()->drawRect(QRectF(pg.esq(), topo, mm(1.2), h + mm(5)));
-        pg.p()->setBrush(Qt::NoBrush);
-    }
+    pg.f().retangulo(pg.esq(), topo, pg.largura(), h + mm(5), kFundoZebra);
+    pg.f().retangulo(pg.esq(), topo, mm(1.2), h + mm(5), kMadeira);
     pg.y += mm(2.5);
-    auto escreve = [&](const QFont& fo, const QString& texto) {
-        const QString s = pg.corta(fo, larg, texto);
-        const double a = pg.alturaQuebrada(fo, larg, s);
-        if (pg.p()) {
-            pg.p()->setFont(fo);
-            pg.p()->setPen(Qt::black);
-            pg.p()->drawText(QRectF(pg.esq() + mm(4), pg.y, larg, a),
-                             Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, s);
+    for (int i = 0; i < textos.size(); ++i) {
+        const Fonte& fo = textos[i].first;
+        for (const QString& linha : textos[i].second) {
+            pg.texto(pg.esq() + mm(4), larg, fo, linha, Alinha::Esquerda);
+            pg.y += pg.altura(fo);
         }
-        pg.y += a;
-    };
-    escreve(nome, d.nome);
-    pg.y += mm(1.5);
-    for (const QString& l : linhas) {
-        escreve(f, l);
-        pg.y += mm(0.8);
+        pg.y += i == 0 ? mm(1.5) : mm(0.8);
     }
     pg.y = topo + h + mm(5) + mm(7);
 }
@@ -314,47 +285,30 @@ void blocoCliente(Paginas& pg, const DescricaoOrcamento& d) {
 // The services text, line by line so it flows across pages.
 void textoServicos(Paginas& pg, const QString& texto) {
     titulo(pg, QStringLiteral("Descrição dos serviços"));
-    const QFont f = fonte(10.5);
-    const QFontMetricsF fm(f, &pg.w());
+    const Fonte f = fonte(10.5);
+    const double alturaLinha = pg.altura(f);
     QString t = texto;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (t.trimmed().isEmpty()) {
-        pg.texto(pg.esq(), pg.largura(), fonte(10.5, false), QStringLiteral("(sem descrição)"),
-                 Qt::AlignLeft, kTextoSuave);
-        pg.y += fm.height() * 1.4;
+        pg.texto(pg.esq(), pg.largura(), f, QStringLiteral("(sem descrição)"), Alinha::Esquerda,
+                 kTextoSuave);
+        pg.y += alturaLinha * 1.4;
         return;
     }
     while (t.endsWith(QLatin1Char('\n')))
         t.chop(1);
-    QTextOption opcao;
-    opcao.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    const double entre = fm.height() * 0.25;
+    const double entre = alturaLinha * 0.25;
     for (const QString& paragrafo : t.split(QLatin1Char('\n'))) {
         if (paragrafo.trimmed().isEmpty()) {
-            pg.garante(fm.height());
-            pg.y += fm.height() * 0.7;
+            pg.garante(alturaLinha);
+            pg.y += alturaLinha * 0.7;
             continue;
         }
-        QTextLayout layout(cortaPalavrasLongas(paragrafo, f, &pg.w(), pg.largura()), f, &pg.w());
-        layout.setTextOption(opcao);
-        layout.beginLayout();
-        double yl = 0;
-        QVector<QTextLine> linhas;
-        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-            l.setLineWidth(pg.largura());
-            l.setPosition(QPointF(0, yl));
-            yl += l.height();
-            linhas << l;
-        }
-        layout.endLayout();
-        for (const QTextLine& l : linhas) {
-            pg.garante(l.height());
-            if (pg.p()) {
-                pg.p()->setPen(Qt::black);
-                l.draw(pg.p(), QPointF(pg.esq(), pg.y - l.y()));
-            }
-            pg.y += l.height();
+        for (const QString& linha : pg.quebra(f, pg.largura(), paragrafo)) {
+            pg.garante(alturaLinha);
+            pg.texto(pg.esq(), pg.largura(), f, linha, Alinha::Esquerda);
+            pg.y += alturaLinha;
         }
         pg.y += entre;
     }
@@ -362,76 +316,63 @@ void textoServicos(Paginas& pg, const QString& texto) {
 }
 
 void linhaTotal(Paginas& pg, const QString& rotulo, double total) {
-    const QFont f = fonte(13, true);
+    const Fonte f = fonte(13, true);
     const double h = pg.altura(f) * 1.8;
     pg.garante(h + mm(4));
     pg.y += mm(2);
     const double larg = mm(95);
     const double x = pg.dir() - larg;
-    if (pg.p()) {
-        pg.p()->setPen(Qt::NoPen);
-        pg.p()->setBrush(kFundoCabecalho);
-        pg.p()->drawRect(QRectF(x, pg.y, larg, h));
-        pg.p()->setBrush(Qt::NoBrush);
-        pg.p()->setFont(f);
-        pg.p()->setPen(kMadeira);
-        pg.p()->drawText(QRectF(x + mm(3), pg.y, larg - mm(6), h), Qt::AlignLeft | Qt::AlignVCenter,
-                         rotulo);
-        pg.p()->setPen(Qt::black);
-        pg.p()->drawText(QRectF(x + mm(3), pg.y, larg - mm(6), h),
-                         Qt::AlignRight | Qt::AlignVCenter, formataReais(total));
-    }
+    pg.f().retangulo(x, pg.y, larg, h, kFundoCabecalho);
+    const double yTexto = pg.y + (h - pg.altura(f)) / 2; // centred in the band
+    pg.texto(x + mm(3), larg - mm(6), yTexto, f, rotulo, Alinha::Esquerda, kMadeira);
+    pg.texto(x + mm(3), larg - mm(6), yTexto, f, formataReais(total), Alinha::Direita);
     pg.y += h + mm(4);
 }
 
 struct Coluna {
     QString titulo;
     double largura;
-    int alinhamento;
+    Alinha alinhamento;
 };
 
 void tabela(Paginas& pg, const ListaItens& lista) {
     titulo(pg, lista.titulo);
-    const QFont fc = fonte(9.5, true);
-    const QFont f = fonte(9.5);
+    const Fonte fc = fonte(9.5, true);
+    const Fonte f = fonte(9.5);
     const double pad = mm(1.6);
-    QVector<Coluna> cols{{QStringLiteral("Nº"), mm(13), Qt::AlignHCenter}};
+    QVector<Coluna> cols{{QStringLiteral("Nº"), mm(13), Alinha::Centro}};
     const double larguraValor = mm(32);
     const double larguraQtde = lista.temQuantidade ? mm(20) : 0;
-    cols.push_back(
-        {lista.rotuloDescricao, pg.largura() - mm(13) - larguraValor - larguraQtde, Qt::AlignLeft});
+    cols.push_back({lista.rotuloDescricao, pg.largura() - mm(13) - larguraValor - larguraQtde,
+                    Alinha::Esquerda});
     if (lista.temQuantidade)
-        cols.push_back({QStringLiteral("Qtde"), larguraQtde, Qt::AlignHCenter});
-    cols.push_back({QStringLiteral("Valor"), larguraValor, Qt::AlignRight});
+        cols.push_back({QStringLiteral("Qtde"), larguraQtde, Alinha::Centro});
+    cols.push_back({QStringLiteral("Valor"), larguraValor, Alinha::Direita});
 
-    auto linha = [&](QStringList textos, const QFont& fo, const QColor* fundo, bool cabecalho) {
-        for (int i = 0; i < cols.size(); ++i)
-            textos[i] = pg.corta(fo, cols[i].largura - 2 * pad, textos[i]);
-        double h = 0;
-        for (int i = 0; i < cols.size(); ++i)
-            h = std::max(h, pg.alturaQuebrada(fo, cols[i].largura - 2 * pad, textos[i]));
-        h += 2 * pad;
+    auto linha = [&](const QStringList& textos, const Fonte& fo, const Cor* fundo, bool cabecalho) {
+        QVector<QStringList> celulas;
+        qsizetype linhas = 1;
+        for (int i = 0; i < cols.size(); ++i) {
+            celulas << pg.quebra(fo, cols[i].largura - 2 * pad, textos[i]);
+            linhas = std::max(linhas, celulas.back().size());
+        }
+        const double h = linhas * pg.altura(fo) + 2 * pad;
         if (!cabecalho)
             pg.garante(h);
-        if (pg.p()) {
-            if (fundo) {
-                pg.p()->setPen(Qt::NoPen);
-                pg.p()->setBrush(*fundo);
-                pg.p()->drawRect(QRectF(pg.esq(), pg.y, pg.largura(), h));
-                pg.p()->setBrush(Qt::NoBrush);
+        if (fundo)
+            pg.f().retangulo(pg.esq(), pg.y, pg.largura(), h, *fundo);
+        double x = pg.esq();
+        for (int i = 0; i < cols.size(); ++i) {
+            double yl = pg.y + pad;
+            for (const QString& l : celulas[i]) {
+                pg.texto(x + pad, cols[i].largura - 2 * pad, yl, fo, l, cols[i].alinhamento,
+                         cabecalho ? kMadeira : kPreto);
+                yl += pg.altura(fo);
             }
-            double x = pg.esq();
-            pg.p()->setFont(fo);
-            for (int i = 0; i < cols.size(); ++i) {
-                pg.p()->setPen(cabecalho ? kMadeira : Qt::black);
-                pg.p()->drawText(
-                    QRectF(x + pad, pg.y + pad, cols[i].largura - 2 * pad, h - 2 * pad),
-                    cols[i].alinhamento | Qt::AlignTop | Qt::TextWordWrap, textos[i]);
-                x += cols[i].largura;
-            }
-            pg.p()->setPen(QPen(cabecalho ? kMadeira : kFundoCabecalho, mm(0.25)));
-            pg.p()->drawLine(QPointF(pg.esq(), pg.y + h), QPointF(pg.dir(), pg.y + h));
+            x += cols[i].largura;
         }
+        pg.f().linha(pg.esq(), pg.y + h, pg.dir(), pg.y + h, mm(0.25),
+                     cabecalho ? kMadeira : kFundoCabecalho);
         pg.y += h;
     };
     QStringList titulos;
@@ -453,42 +394,14 @@ void tabela(Paginas& pg, const ListaItens& lista) {
     pg.y += mm(8);
 }
 
-// Draws the document twice: to count its pages, then for real.
+// One pass: the pages are laid out and drawn, the footers added at the end.
 QByteArray desenha(const QString& tituloPdf, const std::function<void(Paginas&)>& conteudo,
                    const QString& rotulo) {
-    auto rodada = [&](QPdfWriter& w, QPainter* p, int total) {
-        Paginas pg(w, p, total, rotulo);
-        conteudo(pg);
-        pg.termina();
-        return pg.pagina();
-    };
-    auto configura = [&](QPdfWriter& w) {
-        w.setResolution(kResolucao);
-        w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                    QMarginsF(18, 15, 18, 14), QPageLayout::Millimeter));
-        w.setTitle(tituloPdf);
-        w.setCreator(kFirma);
-    };
-    QBuffer contagem;
-    contagem.open(QIODevice::WriteOnly);
-    QPdfWriter medida(&contagem);
-    configura(medida);
-    const int total = rodada(medida, nullptr, 0);
-
-    QBuffer saida;
-    saida.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter w(&saida);
-        configura(w);
-        QPainter p;
-        if (!p.begin(&w))
-            throw Erro(QStringLiteral("não foi possível iniciar o documento PDF"));
-        p.setRenderHint(QPainter::Antialiasing);
-        rodada(w, &p, total);
-        if (!p.end())
-            throw Erro(QStringLiteral("não foi possível concluir o documento PDF"));
-    }
-    return saida.data();
+    FolhasPdf folhas(tituloPdf, kFirma, 18, 15, 18, 14);
+    Paginas pg(folhas, rotulo);
+    conteudo(pg);
+    pg.termina();
+    return folhas.conclui();
 }
 
 } // namespace
@@ -515,10 +428,14 @@ QByteArray pdfComplemento(const DescricaoOrcamento& d) {
         QStringLiteral("Complemento do orçamento %1").arg(d.numero),
         [&](Paginas& pg) {
             tituloDocumento(pg, QStringLiteral("COMPLEMENTO DO ORÇAMENTO"), d);
-            const QFont f = fonte(10.5, true);
-            pg.texto(pg.esq(), pg.largura(), f, QStringLiteral("Cliente: ") + d.nome,
-                     Qt::AlignLeft);
-            pg.y += pg.altura(f) * 1.2 + mm(5);
+            // A name longer than the line wraps rather than leave the page.
+            const Fonte f = fonte(10.5, true);
+            for (const QString& l :
+                 pg.quebra(f, pg.largura(), QStringLiteral("Cliente: ") + d.nome)) {
+                pg.texto(pg.esq(), pg.largura(), f, l, Alinha::Esquerda);
+                pg.y += pg.altura(f);
+            }
+            pg.y += pg.altura(f) * 0.2 + mm(5);
             for (const ListaItens& l : d.listas)
                 if (!l.itens.isEmpty())
                     tabela(pg, l);

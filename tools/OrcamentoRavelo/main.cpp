@@ -14,8 +14,8 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTextStream>
 
 namespace {
@@ -44,15 +44,15 @@ QDate dataDoOrcamento(int numero) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // zlib takes and frees some 256 KiB of state for every stream libharu
+    // compresses; kept on the heap it is reused, not faulted in each time.
     preparaAlocadorParaPdf();
     // Standard error carries the one-line reason of a failure and nothing else.
     qInstallMessageHandler([](QtMsgType tipo, const QMessageLogContext&, const QString& msg) {
         if (tipo == QtFatalMsg)
             QTextStream(stderr) << "OrcamentoRavelo: " << msg.simplified() << "\n";
     });
-    // Nothing is shown: draw without a display, whatever the desktop is.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     try {
         DescricaoOrcamento d = leDescricao(caminhos::relatorioIni(), caminhos::servicosTmp());
