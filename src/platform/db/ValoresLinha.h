@@ -30,7 +30,10 @@ public:
         return m_valores;
     }
 
-    void reserve(qsizetype n) { m_valores.reserve(n); }
+    void reserve(qsizetype n) {
+        m_valores.reserve(n);
+        m_pendentes.reserve(n);
+    }
     void push_back(QVariant v) { m_valores.push_back(std::move(v)); }
     // Appends a text given as UTF-8 bytes, converted when the row is first read.
     void acrescentaTexto(const char* utf8, qsizetype bytes);
