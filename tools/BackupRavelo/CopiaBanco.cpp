@@ -154,7 +154,8 @@ void copiaBanco(const QString& origem, const QString& destino) {
         throw ErroBanco(QStringLiteral("Não foi possível criar %1: %2").arg(destino, naoCriado));
     try {
         // Read-only: the copy never changes the live database nor its WAL.
-        Banco fonte = abre(uri(origem, "mode=ro"), SQLITE_OPEN_READONLY, vfsLeituraAntecipada());
+        // The default VFS: the tests compare the streamed copy with this one.
+        Banco fonte = abre(uri(origem, "mode=ro"), SQLITE_OPEN_READONLY);
         sqlite3_busy_timeout(fonte.get(), 10000);
         Banco copia = abre(uri(destino, "mode=rwc"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         executa(copia.get(), kCopiaSemDiario);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace backupravelo {
 
@@ -11,13 +12,20 @@ namespace {
 
 constexpr int kJanela = 256 * 1024;
 
+// Where a read started and ended.
+struct Trecho {
+    sqlite3_int64 inicio = -1;
+    sqlite3_int64 fim = -1;
+};
+
 struct Arquivo {
     sqlite3_file base;
     sqlite3_file* real; // the default VFS's file, in the memory right after this one
     char* janela;       // null for files other than the database
     sqlite3_int64 inicio;
-    int tamanho;             // valid bytes in the window; 0 when empty
-    sqlite3_int64 fimUltima; // where the last read ended
+    int tamanho;     // valid bytes in the window; 0 when empty
+    Trecho daJanela; // the last read the window served
+    Trecho direta;   // the last read straight from the file
 };
 static_assert(sizeof(Arquivo) % 8 == 0, "the default VFS's file follows, aligned");
 
@@ -32,7 +40,8 @@ const sqlite3_io_methods& real(sqlite3_file* f) {
 // Whatever may have changed the file since the window was read drops it.
 void esquece(sqlite3_file* f) {
     arquivo(f)->tamanho = 0;
-    arquivo(f)->fimUltima = -1;
+    arquivo(f)->daJanela = {};
+    arquivo(f)->direta = {};
 }
 
 int fecha(sqlite3_file* f) {
@@ -43,34 +52,57 @@ int fecha(sqlite3_file* f) {
     return rc;
 }
 
-// Fills the window from `pos` on; false when the file cannot give `n` bytes there.
-bool preenche(Arquivo* a, int n, sqlite3_int64 pos) {
+// Fills the window with the file from `desde` on; false when that does not
+// hold the `n` bytes at `pos`.
+bool preenche(Arquivo* a, sqlite3_int64 desde, int n, sqlite3_int64 pos) {
     sqlite3_int64 total = 0;
-    if (a->real->pMethods->xFileSize(a->real, &total) != SQLITE_OK || pos + n > total)
+    if (a->real->pMethods->xFileSize(a->real, &total) != SQLITE_OK)
         return false;
-    const int tamanho = int(std::min<sqlite3_int64>(kJanela, total - pos));
-    if (a->real->pMethods->xRead(a->real, a->janela, tamanho, pos) != SQLITE_OK) {
+    const int tamanho = int(std::min<sqlite3_int64>(kJanela, total - desde));
+    if (tamanho <= 0 || pos + n > desde + tamanho)
+        return false;
+    if (a->real->pMethods->xRead(a->real, a->janela, tamanho, desde) != SQLITE_OK) {
         a->tamanho = 0;
         return false;
     }
-    a->inicio = pos;
+    a->inicio = desde;
     a->tamanho = tamanho;
     return true;
+}
+
+// Where the window should start for a read of `n` bytes at `pos` that goes
+// on from `antes`, a scan forwards or backwards (SQLite's integrity check
+// walks a b-tree's pages from the last); -1 when it does not.
+sqlite3_int64 continuacao(const Trecho& antes, int n, sqlite3_int64 pos) {
+    if (antes.fim < 0)
+        return -1;
+    if (pos >= antes.fim && pos < antes.fim + kJanela)
+        return pos;
+    if (pos + n <= antes.inicio && pos + n > antes.inicio - kJanela)
+        return std::max<sqlite3_int64>(0, pos + n - kJanela);
+    return -1;
 }
 
 int le(sqlite3_file* f, void* buf, int n, sqlite3_int64 pos) {
     Arquivo* a = arquivo(f);
     if (a->janela && n <= kJanela && pos >= 0) {
-        const sqlite3_int64 fimJanela = a->inicio + a->tamanho;
-        const bool naJanela = a->tamanho > 0 && pos >= a->inicio && pos + n <= fimJanela;
-        // Right after the last read, or just past the window: a scan going on.
-        const bool adiante = pos == a->fimUltima ||
-                             (a->tamanho > 0 && pos >= fimJanela && pos < fimJanela + kJanela);
-        a->fimUltima = pos + n;
-        if (naJanela || (adiante && preenche(a, n, pos))) {
+        bool servida = a->tamanho > 0 && pos >= a->inicio && pos + n <= a->inicio + a->tamanho;
+        if (!servida) {
+            // A scan goes on from the window's last read, or from the last
+            // read from the file (a scan starting, or taking up again after
+            // reads elsewhere). Other reads (an index probe, a b-tree's inner
+            // page) go straight to the file and leave the window to the scan.
+            sqlite3_int64 desde = a->daJanela.fim < 0 ? pos : continuacao(a->daJanela, n, pos);
+            if (desde < 0)
+                desde = continuacao(a->direta, n, pos);
+            servida = desde >= 0 && preenche(a, desde, n, pos);
+        }
+        if (servida) {
             std::memcpy(buf, a->janela + (pos - a->inicio), size_t(n));
+            a->daJanela = {pos, pos + n};
             return SQLITE_OK;
         }
+        a->direta = {pos, pos + n};
     }
     return a->real->pMethods->xRead(a->real, buf, n, pos);
 }
@@ -188,10 +220,8 @@ sqlite3_vfs* padrao(sqlite3_vfs* vfs) {
 }
 
 int abre(sqlite3_vfs* vfs, const char* nome, sqlite3_file* f, int flags, int* saida) {
-    Arquivo* a = arquivo(f);
-    std::memset(a, 0, sizeof(Arquivo));
+    Arquivo* a = new (f) Arquivo{}; // in the memory SQLite gives (szOsFile), nothing to destroy
     a->real = reinterpret_cast<sqlite3_file*>(a + 1);
-    a->fimUltima = -1;
     const int rc = padrao(vfs)->xOpen(padrao(vfs), nome, a->real, flags, saida);
     if (rc != SQLITE_OK) {
         if (a->real->pMethods)

@@ -1,10 +1,11 @@
 #pragma once
 
 // A SQLite VFS for connections that read a whole database from start to end
-// (the copy, the integrity check): the database file's reads that move
-// forward are served from a window of the file read in one call, instead of
-// one system call for each page; a read elsewhere (an index probe) goes
-// straight to the file and leaves the window alone. Everything else (locks,
+// (the copy, the integrity check): the database file's reads that go on
+// from the last ones, forwards or backwards, are served from a window of the
+// file read in one call, instead of one system call for each page; a read
+// elsewhere (an index probe) goes straight to the file and leaves the window
+// alone. Everything else (locks,
 // the WAL and its shared memory) is the default VFS's.
 //
 // The window only holds bytes read while the connection keeps a lock on the
