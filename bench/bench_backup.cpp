@@ -5,14 +5,16 @@
 //   - the same steps with the command-line tools: sqlite3 `.backup`,
 //     `PRAGMA integrity_check`, `zstd -3 -T2`, sync, `zstd -t`.
 // The backup runs in a child process of this program, under /usr/bin/time,
-// which gives its elapsed time and peak resident memory.
-//   bench_backup [megabytes=256] [rodadas=3] [pasta=/tmp]
+// which gives its elapsed time and peak resident memory. Medians of the
+// rounds, with the load average (the machine may be shared) before and after.
+//   bench_backup [megabytes=1024] [rodadas=5] [pasta=/tmp]
 // The database is generated in a temporary folder under `pasta` and deleted
 // at the end; about three times its size must be free there.
 #include "Compressao.h"
 #include "CopiaBanco.h"
 #include "Erro.h"
 #include "ExecucaoBackup.h"
+#include "Rodadas.h"
 #include "data/Configuracao.h"
 #include "data/MD.h"
 #include "db/Connection.h"
@@ -102,11 +104,6 @@ Medida shell(const QString& script, const QString& relatorio) {
     return mede(QStringLiteral("/bin/sh"), {QStringLiteral("-ec"), script}, relatorio);
 }
 
-double mediana(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
 QString aspas(const QString& s) {
     return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
            QLatin1Char('\'');
@@ -133,12 +130,12 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args[1] == QLatin1String("--executa"))
         return executaNoFilho(args[2], args[3]);
 
-    const qint64 megabytes = args.size() > 1 ? args[1].toLongLong() : 256;
-    const int rodadas = args.size() > 2 ? args[2].toInt() : 3;
+    const qint64 megabytes = args.size() > 1 ? args[1].toLongLong() : 1024;
+    const int rodadas = args.size() > 2 ? args[2].toInt() : 5;
     QTemporaryDir dir((args.size() > 3 ? args[3] : QStringLiteral("/tmp")) +
                       QStringLiteral("/bench_backup-XXXXXX"));
     if (megabytes <= 0 || rodadas <= 0 || !dir.isValid()) {
-        QTextStream(stderr) << "uso: bench_backup [megabytes=256] [rodadas=3] [pasta=/tmp]\n";
+        QTextStream(stderr) << "uso: bench_backup [megabytes=1024] [rodadas=5] [pasta=/tmp]\n";
         return 2;
     }
     configuracao::usaArquivo(dir.filePath(QStringLiteral("Ravelo.ini")));
@@ -165,7 +162,8 @@ int main(int argc, char** argv) {
     const QString copia = dir.filePath(QStringLiteral("cp.sqlite"));
     const QString pastaBackup = dir.filePath(QStringLiteral("Backup"));
     const bool temSqlite3 = QFileInfo(QStringLiteral("/usr/bin/sqlite3")).isExecutable();
-    QList<double> tAncora, tFerramentas, tBackup, cpuAncora, cpuBackup;
+    std::vector<double> tAncora, tFerramentas, tBackup, cpuAncora, cpuBackup;
+    const QString cargaAntes = cargaMedia();
     qint64 picoBackup = 0;
     bool ok = true;
     for (int i = 0; i < rodadas; ++i) {
@@ -209,15 +207,15 @@ int main(int argc, char** argv) {
         QDir(pastaBackup).removeRecursively();
 
         ok = ok && ancora.ok && backup.ok && (!temSqlite3 || ferramentas.ok);
-        tAncora << ancora.segundos;
-        tFerramentas << ferramentas.segundos;
-        tBackup << backup.segundos;
-        cpuAncora << ancora.cpu;
-        cpuBackup << backup.cpu;
+        tAncora.push_back(ancora.segundos);
+        tFerramentas.push_back(ferramentas.segundos);
+        tBackup.push_back(backup.segundos);
+        cpuAncora.push_back(ancora.cpu);
+        cpuBackup.push_back(backup.cpu);
         picoBackup = std::max(picoBackup, backup.picoKb);
         out << QStringLiteral("rodada %1: cp + zstd -3 %2 s (cpu %7 s) | ferramentas de linha de "
                               "comando %3 s | backup %4 s (cpu %8 s), pico %5 MB (%6× cp + zstd "
-                              "-3)\n")
+                              "-3); carga %9\n")
                    .arg(i + 1)
                    .arg(ancora.segundos, 0, 'f', 2)
                    .arg(temSqlite3 ? QString::number(ferramentas.segundos, 'f', 2)
@@ -226,11 +224,16 @@ int main(int argc, char** argv) {
                    .arg(double(backup.picoKb) / 1024.0, 0, 'f', 0)
                    .arg(backup.segundos / ancora.segundos, 0, 'f', 2)
                    .arg(ancora.cpu, 0, 'f', 2)
-                   .arg(backup.cpu, 0, 'f', 2);
+                   .arg(backup.cpu, 0, 'f', 2)
+                   .arg(cargaMedia());
         out.flush();
     }
     executa(q, QStringLiteral("COMMIT"));
 
+    out << QStringLiteral(
+               "%1 rodadas intercaladas; carga média (1, 5, 15 min) antes %2, depois %3\n")
+               .arg(rodadas)
+               .arg(cargaAntes, cargaMedia());
     out << QStringLiteral("mediana: cp + zstd -3 %1 s | ferramentas %2 s | backup %3 s\n")
                .arg(mediana(tAncora), 0, 'f', 2)
                .arg(temSqlite3 ? QString::number(mediana(tFerramentas), 'f', 2)

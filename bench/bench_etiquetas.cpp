@@ -11,6 +11,7 @@
 // which glibc's defaults map and unmap, or trim from the heap's top, and
 // fault in again.
 #include "AlocadorPdf.h"
+#include "Rodadas.h"
 #include "data/Configuracao.h"
 #include "data/MD.h"
 #include "db/Connection.h"
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
                         {QStringLiteral("programa"), {}, {}, {}, {}},
                         {QStringLiteral("âncora env"), "33554432", {}, {}, {}}};
     QString paginas;
+    const QString cargaAntes = cargaMedia();
     for (int r = 0; r < rodadas; ++r)
         for (Lado& l : lados) {
             QProcess p;
@@ -189,7 +191,9 @@ int main(int argc, char** argv) {
         return v[v.size() / 2];
     };
     out << total << " etiquetas, " << paginas << "; " << rodadas
-        << " rodadas intercaladas, em cada processo a mediana de 3 execuções\n";
+        << " rodadas intercaladas, em cada processo a mediana de 3 execuções; carga média (1, 5, "
+           "15 min) antes "
+        << cargaAntes << ", depois " << cargaMedia() << "\n";
     for (const Lado& l : lados)
         out << l.nome.leftJustified(14) << " ler " << QString::number(med(l.leitura), 'f', 1)
             << " ms; desenhar em PDF " << QString::number(med(l.desenho), 'f', 1).rightJustified(7)

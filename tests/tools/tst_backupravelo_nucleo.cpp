@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -234,6 +235,63 @@ private slots:
             QCOMPARE(problemaIntegridade(expandida), QString());
             QCOMPARE(valorNoArquivo(expandida, QStringLiteral("SELECT COUNT(*) FROM t")), 3500);
         }
+    }
+
+    // The check runs beside the copy on a connection of its own only when
+    // both read the same snapshot. A commit that comes between the two
+    // starts (here one that removes the damage the copy holds, or adds a
+    // row) leaves the check on the copy's snapshot: a damaged copy is still
+    // told, and the copy holds the state it was started on.
+    void checagemNoInstantaneoDaCopia_data() {
+        QTest::addColumn<bool>("estragado");
+        QTest::newRow("dano desfeito entre as conexoes") << true;
+        QTest::newRow("linha gravada entre as conexoes") << false;
+    }
+    void checagemNoInstantaneoDaCopia() {
+        QFETCH(bool, estragado);
+        QTemporaryDir dir;
+        const QString banco = dir.filePath(QStringLiteral("b.sqlite"));
+        QStringList comandos{QStringLiteral("PRAGMA journal_mode=WAL"),
+                             QStringLiteral("CREATE TABLE t (i INTEGER PRIMARY KEY, b BLOB)"),
+                             QStringLiteral("CREATE INDEX t_b ON t (b)"),
+                             QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT "
+                                            "i + 1 FROM c WHERE i < 3000) INSERT INTO t "
+                                            "SELECT i, randomblob(200) FROM c")};
+        // The index's stored definition no longer matches its entries.
+        if (estragado)
+            comandos << QStringLiteral("PRAGMA writable_schema=ON")
+                     << QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE INDEX t_b ON t "
+                                       "(i)' WHERE name = 't_b'");
+        criaBancoAlheio(banco, comandos);
+        QCOMPARE(problemaIntegridade(banco).isEmpty(), !estragado);
+
+        const QString conexao = QStringLiteral("escritor");
+        const QString zst = dir.filePath(QStringLiteral("b.sqlite.zst"));
+        CopiaComprimida c;
+        int gravacoes = 0;
+        {
+            QSqlDatabase app = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexao);
+            app.setDatabaseName(banco);
+            QVERIFY(app.open());
+            defineGancho([&](Passo p) {
+                QSqlQuery q(app);
+                if (p == Passo::InstantaneoAberto &&
+                    q.exec(estragado ? QStringLiteral("DROP INDEX t_b")
+                                     : QStringLiteral("INSERT INTO t VALUES (9999, 'depois')")))
+                    ++gravacoes;
+            });
+            const auto semGancho = qScopeGuard([] { defineGancho({}); });
+            c = backupravelo::copiaComprimida(banco, zst, QByteArray());
+        }
+        QSqlDatabase::removeDatabase(conexao);
+        QCOMPARE(gravacoes, 1);
+        QCOMPARE(problemaIntegridade(banco), QString()); // the live file after the commit
+
+        const QString expandida = dir.filePath(QStringLiteral("expandida.sqlite"));
+        descomprime(zst, expandida);
+        QCOMPARE(problemaIntegridade(expandida).isEmpty(), !estragado);
+        QCOMPARE(c.problema.isEmpty(), !estragado);
+        QCOMPARE(valorNoArquivo(expandida, QStringLiteral("SELECT COUNT(*) FROM t")), 3000);
     }
 
     void integridade_data() {

@@ -4,16 +4,19 @@
 #include "Compressao.h"
 #include "DestinoEmFluxo.h"
 #include "Erro.h"
+#include "LeituraAntecipada.h"
 #include "Motivo.h"
 #include "Passos.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <QUrl>
 #include <sqlite3.h>
 
 #include <future>
 #include <memory>
+#include <optional>
 
 namespace backupravelo {
 
@@ -81,6 +84,30 @@ QString integridade(sqlite3* db) {
     return resultado == QLatin1String("ok") ? QString() : resultado;
 }
 
+// A connection for reading, or none when it cannot be opened.
+Banco abreSemFalha(const QByteArray& nome) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(nome.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                   vfsLeituraAntecipada());
+    Banco banco(db);
+    if (rc != SQLITE_OK)
+        banco.reset();
+    return banco;
+}
+
+// Changes whenever another connection commits (read at the start of a read
+// transaction, and fixed within it); none when the file cannot be read now.
+std::optional<qint64> versaoDados(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    std::optional<qint64> versao;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        versao = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return versao;
+}
+
 void exigeOrigem(const QString& origem) {
     if (!QFile::exists(origem))
         throw ErroBanco(motivo(QStringLiteral("O banco de dados não foi encontrado; confira a "
@@ -127,6 +154,7 @@ void copiaBanco(const QString& origem, const QString& destino) {
         throw ErroBanco(QStringLiteral("Não foi possível criar %1: %2").arg(destino, naoCriado));
     try {
         // Read-only: the copy never changes the live database nor its WAL.
+        // The default VFS: the tests compare the streamed copy with this one.
         Banco fonte = abre(uri(origem, "mode=ro"), SQLITE_OPEN_READONLY);
         sqlite3_busy_timeout(fonte.get(), 10000);
         Banco copia = abre(uri(destino, "mode=rwc"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -148,11 +176,41 @@ CopiaComprimida copiaComprimida(const QString& origem, const QString& destino,
     CopiaComprimida r;
     try {
         // Read-only, and no memory map: the resident size stays small whatever
-        // the database's size.
-        Banco fonte = abre(uri(origem, "mode=ro"), SQLITE_OPEN_READONLY);
+        // the database's size; pages read ahead in large reads.
+        Banco fonte = abre(uri(origem, "mode=ro"), SQLITE_OPEN_READONLY, vfsLeituraAntecipada());
         sqlite3_busy_timeout(fonte.get(), 10000);
+        // The check gets a connection of its own so that it runs beside the
+        // copy, each on a core, but only when both are shown to read the same
+        // snapshot: its data version, read before the copy's transaction
+        // starts, is the same once its own has started, so no commit came
+        // between. Else (or when a writer's pending lock keeps it out) the
+        // check runs after the copy, on the copy's own transaction.
+        Banco conferente = abreSemFalha(uri(origem, "mode=ro"));
+        std::optional<qint64> versaoAntes;
+        if (conferente) {
+            sqlite3_busy_timeout(conferente.get(), 0);
+            versaoAntes = versaoDados(conferente.get());
+        }
         // One read transaction for the copy and its check: one snapshot for both.
         executa(fonte.get(), "BEGIN; SELECT COUNT(*) FROM sqlite_master;");
+        passo(Passo::InstantaneoAberto);
+        if (!versaoAntes ||
+            sqlite3_exec(conferente.get(), "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr,
+                         nullptr, nullptr) != SQLITE_OK ||
+            versaoDados(conferente.get()) != versaoAntes)
+            conferente.reset();
+        std::future<QString> checagem;
+        if (conferente)
+            checagem =
+                std::async(std::launch::async, [db = conferente.get()] { return integridade(db); });
+        // Whatever ends this scope, the check stops before its connection closes.
+        const auto terminaChecagem = qScopeGuard([&] {
+            if (checagem.valid()) {
+                sqlite3_interrupt(conferente.get());
+                checagem.wait();
+            }
+        });
+
         const qint64 pagina = inteiro(fonte.get(), "PRAGMA page_size");
         const qint64 paginas = inteiro(fonte.get(), "PRAGMA page_count");
         r.bytesBanco = pagina * paginas;
@@ -182,16 +240,21 @@ CopiaComprimida copiaComprimida(const QString& origem, const QString& destino,
         }
         passo(Passo::CopiaGravada);
 
-        // The check and the read-back use a core each.
-        auto conferencia = std::async(std::launch::async,
-                                      [&destino, &r] { confereComprimido(destino, r.bytesBanco); });
-        try {
-            r.problema = integridade(fonte.get());
-        } catch (...) {
-            conferencia.wait();
-            throw;
+        if (checagem.valid()) {
+            confereComprimido(destino, r.bytesBanco);
+            r.problema = checagem.get();
+        } else {
+            // The check and the read-back use a core each.
+            auto conferencia = std::async(
+                std::launch::async, [&destino, &r] { confereComprimido(destino, r.bytesBanco); });
+            try {
+                r.problema = integridade(fonte.get());
+            } catch (...) {
+                conferencia.wait();
+                throw;
+            }
+            conferencia.get();
         }
-        conferencia.get();
         executa(fonte.get(), "COMMIT");
     } catch (...) {
         QFile::remove(destino);
@@ -205,7 +268,8 @@ QString problemaIntegridade(const QString& arquivo) {
         return QStringLiteral("o arquivo %1 não existe").arg(arquivo);
     try {
         // Immutable: a backup file is never written, so no lock or WAL files appear.
-        Banco db = abre(uri(arquivo, "mode=ro&immutable=1"), SQLITE_OPEN_READONLY);
+        Banco db =
+            abre(uri(arquivo, "mode=ro&immutable=1"), SQLITE_OPEN_READONLY, vfsLeituraAntecipada());
         return integridade(db.get());
     } catch (const Erro& e) {
         return e.mensagem();

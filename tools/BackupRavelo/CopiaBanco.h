@@ -23,9 +23,10 @@ struct CopiaComprimida {
 // SQLite's online backup API takes one snapshot (consistent while another
 // process writes, as copiaBanco) and hands its pages straight to the
 // compressor, `inicio` first in the file (see SaidaComprimida); no
-// uncompressed snapshot is written. Then, within the same read transaction
-// (so on the same snapshot), `PRAGMA integrity_check` checks what was copied
-// while `destino` is read back from disk and expanded (confereComprimido).
+// uncompressed snapshot is written. `PRAGMA integrity_check` checks that same
+// snapshot: beside the copy, on a second connection shown to read it, or else
+// after it within the copy's read transaction. Once the copy is on disk,
+// `destino` is read back and expanded (confereComprimido).
 // The copy is a plain rollback-journal file once expanded. Throws Erro
 // (ErroBanco or a Falha for a full disk) and leaves no `destino`; a copy of
 // a damaged database is left in place with its `problema`.

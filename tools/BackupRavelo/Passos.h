@@ -8,6 +8,7 @@
 namespace backupravelo {
 
 enum class Passo {
+    InstantaneoAberto,     // the copy's read transaction is open, the check's not yet
     CopiaGravada,          // the compressed copy is on disk, not yet checked
     ComprimidoFeito,       // the compressed copy is checked, not yet under its name
     RestauracaoRegistrada, // the restore's record is written, nothing moved yet

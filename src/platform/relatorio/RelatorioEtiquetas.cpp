@@ -21,6 +21,8 @@
 #include <QRawFont>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 #include <climits>
 
 namespace relatorio {
@@ -33,9 +35,12 @@ constexpr double kMmPorPolegada = 25.4;
 // stored apart from their letter (decomposed) are joined to it first, so the
 // font's accented letter prints instead of a mark beside the letter.
 QString umaLinha(QString texto) {
-    for (QChar& c : texto)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
-            c = QLatin1Char(' ');
+    const auto quebra = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t');
+    };
+    // Most texts have none: left shared, not copied to be scanned.
+    if (std::any_of(texto.cbegin(), texto.cend(), quebra))
+        std::replace_if(texto.begin(), texto.end(), quebra, QLatin1Char(' '));
     return texto.normalized(QString::NormalizationForm_C);
 }
 
@@ -174,29 +179,70 @@ int RelatorioEtiquetas::produzPaginas(QPagedPaintDevice* dispositivo, int dePagi
         dispositivo->pageLayout().paintRectPixels(dispositivo->logicalDpiX()).topLeft();
     const int porPagina = layout.etiquetasPorPagina();
 
+    // The glyph and advance of each Latin-1 character, looked up once:
+    // label texts are almost all Latin-1, and the raw font maps characters
+    // one by one (no shaping, no kerning), so the table gives what a lookup
+    // of each text would. Index 0: the font lacks the character.
+    struct Glifo {
+        quint32 indice = 0;
+        double avanco = 0;
+    };
+    std::array<Glifo, 256> latin1{};
+    if (bruta.isValid()) {
+        QString todos(int(latin1.size()), Qt::Uninitialized);
+        for (int i = 0; i < todos.size(); ++i)
+            todos[i] = QChar(char16_t(i));
+        const QVector<quint32> indices = bruta.glyphIndexesForString(todos);
+        const QVector<QPointF> avancos = bruta.advancesForGlyphIndexes(indices);
+        for (qsizetype i = 0; i < qMin(indices.size(), avancos.size()); ++i)
+            latin1[size_t(i)] = {indices[i], avancos[i].x()};
+    }
+    // The glyphs of a whole page go out in one run: Qt's PDF writer sets the
+    // font, colour and text object again for every run, so one run per text
+    // cost as much as the glyphs themselves. Glyph by glyph the page is the same.
+    QVector<quint32> glifosDaPagina;
+    QVector<QPointF> posicoesDaPagina;
+    auto descarrega = [&] {
+        if (glifosDaPagina.isEmpty())
+            return;
+        QGlyphRun corrida;
+        corrida.setRawFont(bruta);
+        corrida.setGlyphIndexes(glifosDaPagina);
+        corrida.setPositions(posicoesDaPagina);
+        pintor.drawGlyphRun(QPointF(), corrida);
+        glifosDaPagina.clear();
+        posicoesDaPagina.clear();
+    };
+
+    // Glyphs `glifo(i)` of `n`, from `base` on, as many as fit in `largura`.
+    auto acrescenta = [&](qsizetype n, const QPointF& base, double largura, auto glifo) {
+        double x = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const Glifo g = glifo(i);
+            if (x + g.avanco > largura + 1e-6)
+                break;
+            glifosDaPagina.append(g.indice);
+            posicoesDaPagina.append(QPointF(base.x() + x, base.y()));
+            x += g.avanco;
+        }
+    };
     auto desenha = [&](const QString& valor, const QPointF& canto, double largura) {
         const QPointF base(canto.x(), canto.y() + ascendente);
         if (bruta.isValid()) {
-            QVector<quint32> glifos = bruta.glyphIndexesForString(valor);
+            const bool doQuadro = std::all_of(valor.cbegin(), valor.cend(), [&](QChar c) {
+                return c.unicode() < latin1.size() && latin1[c.unicode()].indice != 0;
+            });
+            if (doQuadro) {
+                acrescenta(valor.size(), base, largura,
+                           [&](qsizetype i) { return latin1[valor[i].unicode()]; });
+                return;
+            }
+            const QVector<quint32> glifos = bruta.glyphIndexesForString(valor);
             if (!glifos.contains(0u)) {
                 const QVector<QPointF> avancos = bruta.advancesForGlyphIndexes(glifos);
-                QVector<QPointF> posicoes;
-                posicoes.reserve(glifos.size());
-                double x = 0;
-                for (const QPointF& a : avancos) {
-                    if (x + a.x() > largura + 1e-6)
-                        break;
-                    posicoes.append(QPointF(x, 0));
-                    x += a.x();
-                }
-                if (posicoes.isEmpty())
-                    return;
-                glifos.resize(posicoes.size());
-                QGlyphRun corrida;
-                corrida.setRawFont(bruta);
-                corrida.setGlyphIndexes(glifos);
-                corrida.setPositions(posicoes);
-                pintor.drawGlyphRun(base, corrida);
+                acrescenta(qMin(glifos.size(), avancos.size()), base, largura, [&](qsizetype i) {
+                    return Glifo{glifos[i], avancos[i].x()};
+                });
                 return;
             }
         }
@@ -225,6 +271,7 @@ int RelatorioEtiquetas::produzPaginas(QPagedPaintDevice* dispositivo, int dePagi
         if (pagina < dePagina || pagina > atePagina)
             return;
         if (pagina != paginaNoDispositivo) {
+            descarrega();
             if (paginaNoDispositivo != 0)
                 dispositivo->newPage();
             paginaNoDispositivo = pagina;
@@ -262,6 +309,7 @@ int RelatorioEtiquetas::produzPaginas(QPagedPaintDevice* dispositivo, int dePagi
             NeedData(MoreData);
         }
     }
+    descarrega();
     pintor.end();
     m_paginas = qMax(1, (m_etiquetas + porPagina - 1) / porPagina);
     return m_paginas;
