@@ -3,9 +3,12 @@
 #include "Erro.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <optional>
+#include <sys/stat.h>
 
 namespace configuracao {
 
@@ -14,6 +17,26 @@ namespace {
 QString& arquivoEscolhido() {
     static QString caminho;
     return caminho;
+}
+
+// A file's identity and last change, to tell whether what was read from it
+// still stands.
+struct MarcaArquivo {
+    dev_t dispositivo;
+    ino_t inode;
+    off_t tamanho;
+    timespec alterado;
+    bool operator==(const MarcaArquivo& o) const {
+        return dispositivo == o.dispositivo && inode == o.inode && tamanho == o.tamanho &&
+               alterado.tv_sec == o.alterado.tv_sec && alterado.tv_nsec == o.alterado.tv_nsec;
+    }
+};
+
+std::optional<MarcaArquivo> marcaDe(const QString& caminho) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(caminho).constData(), &st) != 0)
+        return std::nullopt;
+    return MarcaArquivo{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
 }
 
 QString valor(const QString& chave, const QString& padrao) {
@@ -84,11 +107,23 @@ QString emailSuporte() {
 }
 
 bool buscaIgnoraAcentos() {
+    // Asked at every keystroke of a search: the file is read again only when
+    // it changed (a rewrite gives it a new inode, an edit a new time or size).
+    static QString lidoDe;
+    static std::optional<MarcaArquivo> marcaLida;
+    static bool lido = true;
+    const QString caminho = arquivo();
+    const std::optional<MarcaArquivo> marca = marcaDe(caminho);
+    if (marca && marca == marcaLida && caminho == lidoDe)
+        return lido;
     const QString v = abre()->value(QStringLiteral("Busca/IgnoraAcentos")).toString().trimmed();
     static const QStringList desligado = {QStringLiteral("nao"),   QStringLiteral("não"),
                                           QStringLiteral("n"),     QStringLiteral("0"),
                                           QStringLiteral("false"), QStringLiteral("off")};
-    return !desligado.contains(v, Qt::CaseInsensitive);
+    lido = !desligado.contains(v, Qt::CaseInsensitive);
+    lidoDe = caminho;
+    marcaLida = marca;
+    return lido;
 }
 
 QString imagemMenu() {

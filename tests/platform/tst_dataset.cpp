@@ -251,6 +251,33 @@ private slots:
         QCOMPARE(t.fieldByName(campo).asString(), lido);
     }
 
+    void tipoETamanhoDeclarados_data() {
+        QTest::addColumn<QString>("declarado");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<int>("tamanho");
+        const auto linha = [](const char* d, db::FieldType t, int n) {
+            QTest::newRow(d) << QString::fromLatin1(d) << int(t) << n;
+        };
+        linha("VARCHAR(40)", db::FieldType::Text, 40);
+        linha(" varchar (54) COLLATE NOCASE", db::FieldType::Text, 54);
+        linha("CHAR(1)", db::FieldType::Text, 1);
+        linha("TEXT", db::FieldType::Text, 0);
+        linha("NUMERIC(10,2)", db::FieldType::Float, 0);
+        linha("INTEGER", db::FieldType::Integer, 0);
+        linha("DATE", db::FieldType::Date, 0);
+        linha("VARCHAR()", db::FieldType::Text, 0);
+        linha("VARCHAR(4O)", db::FieldType::Text, 0);
+        linha("VARCHAR(40", db::FieldType::Text, 0);
+    }
+    void tipoETamanhoDeclarados() {
+        QFETCH(QString, declarado);
+        QFETCH(int, tipo);
+        QFETCH(int, tamanho);
+        int lido = -1;
+        QCOMPARE(int(db::typeFromDeclaration(declarado, &lido)), tipo);
+        QCOMPARE(lido, tamanho);
+    }
+
     void textoLidoComoNumeroDaErroDeConversao() {
         Ambiente amb;
         amb.abreMD();

@@ -4,7 +4,7 @@
 #include "db/DataSet.h"
 
 #include <QLocale>
-#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -65,10 +65,18 @@ bool isBlank(const QVariant& v) {
 
 FieldType typeFromDeclaration(const QString& declared, int* size) {
     const QString d = declared.trimmed().toUpper();
-    static const QRegularExpression sized(QStringLiteral("\\((\\d+)\\)"));
-    const auto m = sized.match(d);
-    if (size)
-        *size = m.hasMatch() ? m.captured(1).toInt() : 0;
+    if (size) {
+        // "VARCHAR(40)": the number in parentheses, none for "NUMERIC(10,2)".
+        // Asked for every column at every opening of a set: no pattern matching.
+        *size = 0;
+        const qsizetype abre = d.indexOf(QLatin1Char('('));
+        const qsizetype fecha = abre < 0 ? -1 : d.indexOf(QLatin1Char(')'), abre);
+        const QStringView numero =
+            fecha < 0 ? QStringView() : QStringView(d).mid(abre + 1, fecha - abre - 1);
+        if (!numero.isEmpty() &&
+            std::all_of(numero.begin(), numero.end(), [](QChar c) { return c.isDigit(); }))
+            *size = numero.toInt();
+    }
     if (d.startsWith(QLatin1String("DATE")))
         return FieldType::Date;
     if (d.startsWith(QLatin1String("TIME")))
