@@ -10,8 +10,7 @@ namespace db {
 
 namespace {
 
-// A statement kept prepared, with its column names and where each bound name
-// goes, all worked out once.
+// A statement kept prepared, with its column names worked out once.
 struct Preparado {
     sqlite3_stmt* stmt = nullptr;
     QStringList colunas;
