@@ -238,12 +238,8 @@ ErroBanco transactionError(const QString& name, const QSqlDatabase& db) {
         // Qt's driver keeps the engine's text of a failed begin or commit but
         // not its code, which tells a full disk or a locked file: ask the
         // connection itself.
-        const QVariant v = db.driver()->handle();
-        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
-            sqlite3* h = *static_cast<sqlite3* const*>(v.constData());
-            if (h && sqlite3_errcode(h) != SQLITE_OK)
-                return erroSqlite(h, sqlite3_extended_errcode(h));
-        }
+        if (sqlite3* h = conexaoSqlite(db.driver()); h && sqlite3_errcode(h) != SQLITE_OK)
+            return erroSqlite(h, sqlite3_extended_errcode(h));
         return erroSqlite(error, db.databaseName());
     }
     if (Dialeto::of(name).reconnectIfLost(name))

@@ -25,10 +25,10 @@ namespace {
 constexpr int kBatch = 100;
 
 sqlite3* handle(const QString& connection) {
-    const QVariant v = Connection::database(connection).driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+    sqlite3* h = conexaoSqlite(Connection::database(connection).driver());
+    if (!h)
         throw ErroBanco(QStringLiteral("Conexão %1 não é SQLite.").arg(connection));
-    return *static_cast<sqlite3* const*>(v.constData());
+    return h;
 }
 
 void exec(const QString& connection, const QString& sql) {

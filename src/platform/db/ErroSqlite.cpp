@@ -54,21 +54,22 @@ ErroBanco erroSqlite(const QSqlError& erro, const QString& arquivo) {
     return erroSqlite(ok ? codigo : SQLITE_ERROR, texto, arquivo);
 }
 
+sqlite3* conexaoSqlite(const QSqlDriver* driver) {
+    const QVariant v = driver ? driver->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
 QString arquivoDe(sqlite3* conexao) {
     const char* nome = conexao ? sqlite3_db_filename(conexao, "main") : nullptr;
     return QString::fromUtf8(nome ? nome : "");
 }
 
 ErroBanco erroSqlite(const QSqlQuery& q) {
-    sqlite3* conexao = nullptr;
     if (q.driver() && q.driver()->dbmsType() == QSqlDriver::PostgreSQL)
         return erroPostgresql(q.lastError());
-    if (const QSqlDriver* driver = q.driver()) {
-        const QVariant v = driver->handle();
-        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-            conexao = *static_cast<sqlite3* const*>(v.constData());
-    }
-    return erroSqlite(q.lastError(), arquivoDe(conexao));
+    return erroSqlite(q.lastError(), arquivoDe(conexaoSqlite(q.driver())));
 }
 
 ErroBanco erroSqlite(sqlite3* conexao, int codigo) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QSqlDriver;
 class QSqlError;
 class QSqlQuery;
 struct sqlite3;
@@ -21,6 +22,10 @@ ErroBanco erroSqlite(const QSqlError& erro, const QString& arquivo);
 ErroBanco erroSqlite(const QSqlQuery& q);
 // The same for a failed call on a raw connection handle.
 ErroBanco erroSqlite(sqlite3* conexao, int codigo);
+
+// The raw engine handle behind a driver of Qt's; null for another engine's
+// driver or a closed connection.
+sqlite3* conexaoSqlite(const QSqlDriver* driver);
 
 // File name of a raw connection's main database.
 QString arquivoDe(sqlite3* conexao);

@@ -1,6 +1,7 @@
 #include "db/Execucao.h"
 
 #include "Erro.h"
+#include "db/ComandosGuardados.h"
 #include "db/Connection.h"
 #include "db/Dialeto.h"
 #include "db/ErroPostgresql.h"
@@ -12,7 +13,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <map>
 #include <memory>
 
 namespace db {
@@ -24,17 +24,12 @@ struct Guardado {
     QSqlQuery q;
     bool emUso = false;
 };
-using Guardados = QHash<QString, std::shared_ptr<Guardado>>;
-
-// Enough for the search's statements of a few patterns; texts that differ by
-// their values (key lists, limits) would otherwise grow it without end.
-constexpr int kMaxGuardados = 64;
 
 // Never destroyed: statements of a connection still open at exit would
 // otherwise be finalized after the engine's driver is gone.
-std::map<QString, Guardados>& guardados() {
-    static auto* all = new std::map<QString, Guardados>;
-    return *all;
+ComandosGuardados<Guardado>& guardados() {
+    static auto* todos = new ComandosGuardados<Guardado>;
+    return *todos;
 }
 
 // The name of the connection a statement ran on.
@@ -113,30 +108,17 @@ void executaLendo(const QString& conexao, const Comando& comando,
     };
     if (!dialeto.keepsStatements())
         return avulso();
-    Guardados& deConexao = guardados()[conexao];
-    std::shared_ptr<Guardado> g = deConexao.value(comando.texto);
-    if (g && g->emUso)
+    const std::shared_ptr<Guardado> g = guardados().pega(conexao, comando.texto, [&] {
+        auto novo = std::make_shared<Guardado>();
+        novo->q = QSqlQuery(db);
+        novo->q.setForwardOnly(true);
+        if (!novo->q.prepare(dialeto.adapt(comando.texto)))
+            falha(novo->q, comando.texto);
+        return novo;
+    });
+    if (!g)
         return avulso(); // already being read further up
-    if (!g) {
-        if (deConexao.size() >= kMaxGuardados)
-            deConexao.removeIf([](const auto& it) { return !it.value()->emUso; });
-        g = std::make_shared<Guardado>();
-        g->q = QSqlQuery(db);
-        g->q.setForwardOnly(true);
-        if (!g->q.prepare(dialeto.adapt(comando.texto)))
-            falha(g->q, comando.texto);
-        deConexao.insert(comando.texto, g);
-    }
-    // Finished however the reading ends: a kept statement left mid-way would
-    // hold the file's read lock.
-    struct Fim {
-        Guardado& g;
-        ~Fim() {
-            g.q.finish();
-            g.emUso = false;
-        }
-    } fim{*g};
-    g->emUso = true;
+    const EmUso emUso(*g, [](Guardado& g) { g.q.finish(); });
     vincula(g->q, comando.vinculos);
     if (!g->q.exec())
         falha(g->q, comando.texto);
@@ -146,10 +128,8 @@ void executaLendo(const QString& conexao, const Comando& comando,
 void executaLendoLinhas(const QString& conexao, const Comando& comando,
                         const EscolheColunas& escolhe, const RecebeLinha& recebe) {
     if (Dialeto::of(conexao).keepsStatements()) {
-        const QVariant h = Connection::database(conexao).driver()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 &&
-            leLinhasSqlite(*static_cast<sqlite3* const*>(h.constData()), conexao, comando, escolhe,
-                           recebe))
+        sqlite3* h = conexaoSqlite(Connection::database(conexao).driver());
+        if (h && leLinhasSqlite(h, conexao, comando, escolhe, recebe))
             return;
     }
     executaLendo(conexao, comando, [&](QSqlQuery& q) {
@@ -169,7 +149,7 @@ void executaLendoLinhas(const QString& conexao, const Comando& comando,
 }
 
 void esqueceComandos(const QString& conexao) {
-    guardados().erase(conexao);
+    guardados().esquece(conexao);
     esqueceLeiturasSqlite(conexao);
 }
 

@@ -1,9 +1,8 @@
 #include "db/LeituraSqlite.h"
 
+#include "db/ComandosGuardados.h"
 #include "db/ErroSqlite.h"
 
-#include <QHash>
-#include <map>
 #include <sqlite3.h>
 
 namespace db {
@@ -17,15 +16,10 @@ struct Preparado {
     bool emUso = false;
     ~Preparado() { sqlite3_finalize(stmt); }
 };
-using Preparados = QHash<QString, std::shared_ptr<Preparado>>;
-
-// As many as the statements Qt's route keeps: texts that differ by their
-// values (key lists, limits) would otherwise grow it without end.
-constexpr int kMaxPreparados = 64;
 
 // Never destroyed at exit: the connections' driver may already be gone.
-std::map<QString, Preparados>& preparados() {
-    static auto* todos = new std::map<QString, Preparados>;
+ComandosGuardados<Preparado>& preparados() {
+    static auto* todos = new ComandosGuardados<Preparado>;
     return *todos;
 }
 
@@ -138,28 +132,15 @@ bool leLinhasSqlite(sqlite3* conexao, const QString& nomeConexao, const Comando&
         if (!vinculavel(v.valor))
             return false;
 
-    Preparados& daConexao = preparados()[nomeConexao];
-    std::shared_ptr<Preparado> p = daConexao.value(comando.texto);
-    if (p && p->emUso)
+    std::shared_ptr<Preparado> p = preparados().pega(
+        nomeConexao, comando.texto, [&] { return prepara(conexao, comando.texto); });
+    if (!p)
         p = prepara(conexao, comando.texto); // already being read further up: one of its own
-    if (!p) {
-        if (daConexao.size() >= kMaxPreparados)
-            daConexao.removeIf([](const auto& it) { return !it.value()->emUso; });
-        p = prepara(conexao, comando.texto);
-        daConexao.insert(comando.texto, p);
-    }
     sqlite3_stmt* stmt = p->stmt;
-    // Reset however the reading ends: a statement left mid-way would hold the
-    // file's read lock.
-    struct Fim {
-        Preparado& p;
-        ~Fim() {
-            sqlite3_reset(p.stmt);
-            sqlite3_clear_bindings(p.stmt);
-            p.emUso = false;
-        }
-    } fim{*p};
-    p->emUso = true;
+    const EmUso emUso(*p, [](Preparado& p) {
+        sqlite3_reset(p.stmt);
+        sqlite3_clear_bindings(p.stmt);
+    });
 
     int posicao = 0;
     for (const Vinculo& v : comando.vinculos) {
@@ -196,7 +177,7 @@ bool leLinhasSqlite(sqlite3* conexao, const QString& nomeConexao, const Comando&
 }
 
 void esqueceLeiturasSqlite(const QString& nomeConexao) {
-    preparados().erase(nomeConexao);
+    preparados().esquece(nomeConexao);
 }
 
 } // namespace db
