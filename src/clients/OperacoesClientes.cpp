@@ -48,22 +48,25 @@ void pesquisaClientes(const QString& texto) {
     if (texto.isEmpty())
         return;
     db::Query& q = MD->Query1;
-    if (!SemLetras(texto)) {
-        // Without accents on both sides: every row the plain LIKE finds, and
-        // those that differ from the text only in accents.
-        const bool semAcento = configuracao::buscaIgnoraAcentos();
-        const QString chave = semAcento ? semAcentos(texto) : texto;
-        abre(q,
-             semAcento ? kSqlNomeBuscaComeca
-                       : QStringLiteral("SELECT * FROM CadClientes WHERE Nome Like :Par0"),
-             chave + QLatin1Char('%'));
-        if (q.isEmpty())
-            abre(q, semAcento ? kSqlFantasiaBuscaContem : kSqlFantasiaContem,
-                 QLatin1Char('%') + chave + QLatin1Char('%'));
-    } else {
-        const qint64 codigo = codigoDoTexto(texto);
-        abre(q, QStringLiteral("SELECT * FROM CadClientes WHERE (CodCliente) = :Par0"), codigo);
-    }
+    // The grid on Query1 reloads once, whatever the statements tried.
+    q.emLote([&] {
+        if (!SemLetras(texto)) {
+            // Without accents on both sides: every row the plain LIKE finds,
+            // and those that differ from the text only in accents.
+            const bool semAcento = configuracao::buscaIgnoraAcentos();
+            const QString chave = semAcento ? semAcentos(texto) : texto;
+            abre(q,
+                 semAcento ? kSqlNomeBuscaComeca
+                           : QStringLiteral("SELECT * FROM CadClientes WHERE Nome Like :Par0"),
+                 chave + QLatin1Char('%'));
+            if (q.isEmpty())
+                abre(q, semAcento ? kSqlFantasiaBuscaContem : kSqlFantasiaContem,
+                     QLatin1Char('%') + chave + QLatin1Char('%'));
+        } else {
+            const qint64 codigo = codigoDoTexto(texto);
+            abre(q, QStringLiteral("SELECT * FROM CadClientes WHERE (CodCliente) = :Par0"), codigo);
+        }
+    });
 }
 
 bool documentoCadastrado(const QString& campo, const QString& numero, QString* nome) {

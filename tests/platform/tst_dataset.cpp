@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QSqlQuery>
 
 using db::DataSet;
@@ -634,6 +635,47 @@ private slots:
         QVERIFY(!modelo.canFetchMore({}));
         QCOMPARE(roteiro.textos("erro").size(), 1);
         QVERIFY2(roteiro.ultimo().contains("CadClientes"), qPrintable(roteiro.ultimo()));
+    }
+
+    // A search that closes and opens the set more than once reloads the grid
+    // once, at the end, with the last rows; when it fails half-way the grid
+    // still catches up (here: the set closed) and the failure goes on out.
+    void loteRecarregaAGradeUmaVez() {
+        Ambiente amb;
+        amb.abreMD();
+        Query& q = *clientes();
+        insereClientes(q, {"ANA", "BETO", "CARLA"});
+        DataSetModel modelo(&q, {{"Nome", "Nome"}});
+        QSignalSpy recargas(&modelo, &QAbstractItemModel::modelReset);
+        QSignalSpy atuais(&q, &DataSet::currentChanged);
+        const auto abre = [&](const QString& sql, const QVariant& par0) {
+            q.close();
+            q.clearSql();
+            q.addSql(sql);
+            q.setPar0(par0);
+            q.open();
+        };
+        const QString porNome = QStringLiteral("SELECT * FROM CadClientes WHERE Nome LIKE :Par0");
+        q.emLote([&] {
+            abre(porNome, QStringLiteral("Z%"));
+            QVERIFY(q.isEmpty());
+            abre(porNome, QStringLiteral("%A"));
+            QCOMPARE(modelo.rowCount(), 3); // still the rows it showed
+        });
+        QCOMPARE(recargas.size(), 1);
+        QCOMPARE(atuais.size(), 1);
+        QCOMPARE(modelo.rowCount(), 2);
+        QCOMPARE(modelo.index(1, 0).data().toString(), QStringLiteral("CARLA"));
+
+        recargas.clear();
+        QVERIFY_THROWS_EXCEPTION(ErroBanco, q.emLote([&] {
+            q.emLote([&] { abre(porNome, QStringLiteral("B%")); });
+            QCOMPARE(recargas.size(), 0); // an inner batch waits for the outer one
+            abre(QStringLiteral("SELECT * FROM Nada WHERE Nome LIKE :Par0"), QStringLiteral("%"));
+        }));
+        QCOMPARE(recargas.size(), 1);
+        QVERIFY(!q.active());
+        QCOMPARE(modelo.rowCount(), 0);
     }
 
     // A statement the engine refuses is named in the error after the engine's

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <memory>
 
 using db::Comando;
 using db::Vinculos;
@@ -179,21 +180,39 @@ private slots:
         QCOMPARE(linhas[2][2].toLongLong(), qint64(9'007'199'254'740'993));
     }
 
-    // A row's values converted in one copy stay as they were read in another,
-    // and a reference handed out survives reading the rest of the row.
+    // Rows sharing one page of cells: a row converted in one copy stays as it
+    // was read in another, a reference handed out survives reading the rest
+    // of the row, and a row outlives the page's other rows.
     void copiasDaLinha() {
-        db::ValoresLinha v;
-        v.acrescentaTexto("Mesa é", qsizetype(qstrlen("Mesa é")));
-        v.push_back(qint64(7));
-        v.acrescentaTexto("", 0);
+        auto celulas = std::make_shared<db::CelulasLidas>();
+        celulas->texto("Mesa é", qsizetype(qstrlen("Mesa é")));
+        celulas->inteiro(7);
+        celulas->texto("", 0);
+        celulas->blob("", 0);
+        celulas->real(2.5);
+        celulas->nulo();
+        celulas->ausente();
+        auto outra = std::make_unique<db::ValoresLinha>(celulas, 4, 3);
+        const db::ValoresLinha v(celulas, 0, 4);
+        celulas.reset();
         const db::ValoresLinha copia = v;
         const QVariant& primeiro = v[0];
         QCOMPARE(v[2].toString(), QString(QLatin1String("")));
         QVERIFY(!v[2].toString().isNull());
+        QCOMPARE(v[3].typeId(), QMetaType::QByteArray);
+        QVERIFY(v[3].toByteArray().isNull());
         QCOMPARE(primeiro.toString(), QStringLiteral("Mesa é"));
         QCOMPARE(copia.toVector(), v.toVector());
         QCOMPARE(copia.value(1).toLongLong(), 7);
-        QVERIFY(!copia.value(3).isValid());
+        QVERIFY(!copia.value(4).isValid());
+
+        const db::ValoresLinha resto = *outra;
+        outra.reset();
+        QCOMPARE(resto.size(), 3);
+        QCOMPARE(resto[0].toDouble(), 2.5);
+        QCOMPARE(resto[1].typeId(), QMetaType::QString);
+        QVERIFY(resto[1].toString().isNull());
+        QVERIFY(!resto[2].isValid());
     }
 
     // The same statement read again from inside its own reading.

@@ -9,11 +9,11 @@ QString lowerKey(const QString& a, const QString& b = {}) {
 }
 
 // The answer kept under `key`, or `find()`'s, kept from now on.
-template <typename Find>
-QString remembered(QHash<QString, QString>& known, const QString& key, const Find& find) {
+template <typename Value, typename Find>
+Value remembered(QHash<QString, Value>& known, const QString& key, const Find& find) {
     if (auto it = known.constFind(key); it != known.constEnd())
         return it.value();
-    const QString found = find();
+    const Value found = find();
     known.insert(key, found);
     return found;
 }
@@ -32,6 +32,11 @@ QVector<Dialeto::Column> Catalogo::tableColumns(const QString& table) {
     if (!columns.isEmpty())
         m_columns.insert(key, columns);
     return columns;
+}
+
+ColunasConjunto Catalogo::setColumns(const QString& table,
+                                     const std::function<ColunasConjunto()>& work) {
+    return remembered(m_setColumns, table.toLower(), work);
 }
 
 QVector<Dialeto::Column> Catalogo::statementColumns(const QString& statement) {
@@ -69,6 +74,7 @@ void Catalogo::forget() {
     // A statement prepared on the old schema may name what is gone.
     esqueceComandos(m_connection);
     m_columns.clear();
+    m_setColumns.clear();
     m_trigramIndexes.clear();
     m_trigramCounts.clear();
     m_prefixIndexes.clear();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "db/ColunasConjunto.h"
 #include "db/Dialeto.h"
 
 #include <QHash>
 #include <QString>
 #include <QVector>
+
+#include <functional>
 
 namespace db {
 
@@ -25,6 +28,9 @@ public:
     // Columns of a table in declaration order, read once per schema; empty
     // when the table does not exist (and then asked again next time).
     QVector<Dialeto::Column> tableColumns(const QString& table);
+    // The columns of a live set over `table`, made by `work` from tableColumns
+    // once per schema: a set opened at every keystroke does not type them again.
+    ColunasConjunto setColumns(const QString& table, const std::function<ColunasConjunto()>& work);
     // Columns a statement gives, without running it.
     QVector<Dialeto::Column> statementColumns(const QString& statement);
     // Asked of the schema every time: a table can be dropped or created by
@@ -45,6 +51,7 @@ private:
     QString m_connection;
     const Dialeto& m_dialeto;
     QHash<QString, QVector<Dialeto::Column>> m_columns;
+    QHash<QString, ColunasConjunto> m_setColumns;
     QHash<QString, QString> m_trigramIndexes;
     QHash<QString, QString> m_trigramCounts;
     QHash<QString, QString> m_prefixIndexes;

@@ -22,23 +22,27 @@ QVector<Dialeto::Column> colunasDaOrigem(const QString& conexao, const QString& 
 } // namespace
 
 ColunasConjunto colunasDaTabela(const QString& conexao, const QString& tabela) {
-    ColunasConjunto colunas;
-    bool temChave = false;
-    for (const Dialeto::Column& c : colunasDaOrigem(conexao, tabela, {})) {
-        if (c.name.compare(QLatin1String(kRowKey), Qt::CaseInsensitive) == 0) {
-            temChave = true;
-            continue;
+    // Remembered only when found: a table missing now may be created.
+    return Catalogo::of(conexao).setColumns(tabela, [&] {
+        ColunasConjunto colunas;
+        bool temChave = false;
+        for (const Dialeto::Column& c : colunasDaOrigem(conexao, tabela, {})) {
+            if (c.name.compare(QLatin1String(kRowKey), Qt::CaseInsensitive) == 0) {
+                temChave = true;
+                continue;
+            }
+            ColunaConjunto col;
+            col.nome = c.name;
+            col.tipo = typeFromDeclaration(c.declaration, &col.tamanho);
+            colunas.push_back(col);
         }
-        ColunaConjunto col;
-        col.nome = c.name;
-        col.tipo = typeFromDeclaration(c.declaration, &col.tamanho);
-        colunas.push_back(col);
-    }
-    if (colunas.isEmpty())
-        throw ErroBanco(QStringLiteral("Tabela %1 não encontrada.").arg(tabela));
-    if (!temChave)
-        throw ErroBanco(QStringLiteral("A tabela %1 não tem a chave de identidade.").arg(tabela));
-    return colunas;
+        if (colunas.isEmpty())
+            throw ErroBanco(QStringLiteral("Tabela %1 não encontrada.").arg(tabela));
+        if (!temChave)
+            throw ErroBanco(
+                QStringLiteral("A tabela %1 não tem a chave de identidade.").arg(tabela));
+        return colunas;
+    });
 }
 
 ColunasConjunto colunasDoComando(const QString& conexao, const QString& comando) {

@@ -107,8 +107,8 @@ void DataSet::open() {
     m_atStart = true;
     m_bof = true;
     m_eof = m_window.isEmpty();
-    emit rowsChanged();
-    emit currentChanged();
+    avisa(AvisoLinhas);
+    avisa(AvisoAtual);
     if (scanning())
         QTimer::singleShot(0, this, [this, g = m_scanGeneration] { continueScan(g); });
 }
@@ -125,8 +125,52 @@ void DataSet::close() {
     m_atStart = m_atEnd = false;
     m_buffer.clear();
     m_changed.clear();
-    emit rowsChanged();
-    emit currentChanged();
+    avisa(AvisoLinhas);
+    avisa(AvisoAtual);
+}
+
+void DataSet::emLote(const std::function<void()>& mudancas) {
+    ++m_lotes;
+    try {
+        mudancas();
+    } catch (...) {
+        --m_lotes;
+        avisaPendentes();
+        throw;
+    }
+    --m_lotes;
+    avisaPendentes();
+}
+
+void DataSet::avisa(Aviso aviso) const {
+    if (m_lotes > 0) {
+        m_avisosPendentes |= aviso;
+        return;
+    }
+    switch (aviso) {
+    case AvisoLinhas:
+        emit const_cast<DataSet*>(this)->rowsChanged();
+        break;
+    case AvisoAtual:
+        emit currentChanged();
+        break;
+    case AvisoAcrescimo:
+        emit rowsAppended();
+        break;
+    }
+}
+
+void DataSet::avisaPendentes() {
+    if (m_lotes > 0 || m_avisosPendentes == 0)
+        return;
+    const quint8 pendentes = std::exchange(m_avisosPendentes, 0);
+    // A reload takes in the rows a scan added.
+    if (pendentes & AvisoLinhas)
+        avisa(AvisoLinhas);
+    else if (pendentes & AvisoAcrescimo)
+        avisa(AvisoAcrescimo);
+    if (pendentes & AvisoAtual)
+        avisa(AvisoAtual);
 }
 
 void DataSet::refresh() {
@@ -142,7 +186,7 @@ void DataSet::refresh() {
     }
     if (key == 0 || !locateKey(key))
         first();
-    emit rowsChanged();
+    avisa(AvisoLinhas);
 }
 
 QVector<DataSet::Row> DataSet::readRows(const Comando& statement, bool live, bool backwards) const {
@@ -281,21 +325,21 @@ void DataSet::continueScan(int generation) {
         m_atEnd = m_varredura.cobriuTudo();
     } catch (const Erro& e) {
         m_varredura.para();
-        emit rowsAppended();
+        avisa(AvisoAcrescimo);
         emit scanFailed(e.mensagem());
         return;
     } catch (const std::exception& e) {
         m_varredura.para();
-        emit rowsAppended();
+        avisa(AvisoAcrescimo);
         emit scanFailed(QString::fromUtf8(e.what()));
         return;
     }
     const int mine = m_scanGeneration;
     if (scanning())
         QTimer::singleShot(0, this, [this, mine] { continueScan(mine); });
-    emit rowsAppended();
+    avisa(AvisoAcrescimo);
     if (!hadRows && !m_window.isEmpty() && generation == m_scanGeneration)
-        emit currentChanged();
+        avisa(AvisoAtual);
 }
 
 void DataSet::finishScan() const {
@@ -314,9 +358,9 @@ void DataSet::finishScan() const {
     } else {
         m_atEnd = false; // the rest comes by ordinary pages
     }
-    emit rowsAppended();
+    avisa(AvisoAcrescimo);
     if (found && !m_window.isEmpty())
-        emit currentChanged();
+        avisa(AvisoAtual);
 }
 
 void DataSet::checkActive() const {
@@ -356,7 +400,7 @@ void DataSet::first() {
     setWindow(std::move(page), 0);
     m_bof = true;
     m_eof = m_window.isEmpty();
-    emit currentChanged();
+    avisa(AvisoAtual);
 }
 
 void DataSet::last() {
@@ -375,7 +419,7 @@ void DataSet::last() {
     m_atEnd = true;
     m_eof = true;
     m_bof = m_window.isEmpty();
-    emit currentChanged();
+    avisa(AvisoAtual);
 }
 
 void DataSet::next() {
@@ -403,7 +447,7 @@ void DataSet::next() {
         setWindow(std::move(page), 0);
     }
     m_bof = m_eof = false;
-    emit currentChanged();
+    avisa(AvisoAtual);
 }
 
 void DataSet::prior() {
@@ -438,7 +482,7 @@ void DataSet::prior() {
         setWindow(std::move(page), pos);
     }
     m_bof = m_eof = false;
-    emit currentChanged();
+    avisa(AvisoAtual);
 }
 
 bool DataSet::isEmpty() const {
@@ -523,7 +567,7 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values) {
                     m_atEnd = page.size() < kLookPage;
                     setWindow(std::move(page), r);
                     m_bof = m_eof = false;
-                    emit currentChanged();
+                    avisa(AvisoAtual);
                     return true;
                 }
             }
@@ -532,7 +576,7 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values) {
         }
     }
     m_bof = m_eof = false;
-    emit currentChanged();
+    avisa(AvisoAtual);
     return true;
 }
 
@@ -547,7 +591,7 @@ bool DataSet::locateKey(qint64 key) {
     m_atStart = m_atEnd = false;
     setWindow(std::move(found), 0);
     m_bof = m_eof = false;
-    emit currentChanged();
+    avisa(AvisoAtual);
     return true;
 }
 
@@ -558,7 +602,7 @@ void DataSet::append() {
     m_buffer = QVector<QVariant>(m_columns.size());
     m_changed = QVector<bool>(m_columns.size(), false);
     m_state = State::Insert;
-    emit currentChanged();
+    avisa(AvisoAtual);
 }
 
 void DataSet::edit() {
@@ -624,8 +668,8 @@ void DataSet::post() {
         m_window[m_pos] = readRow(key);
     }
     m_bof = m_eof = false;
-    emit rowsChanged();
-    emit currentChanged();
+    avisa(AvisoLinhas);
+    avisa(AvisoAtual);
 }
 
 QString DataSet::unchangedSinceRead(Vinculos* binds) const {
@@ -657,8 +701,8 @@ void DataSet::refuseChangedElsewhere() {
         what = QStringLiteral("Este registro foi excluído em outra estação depois de ser lido; a "
                               "alteração feita aqui não foi gravada.");
     }
-    emit rowsChanged();
-    emit currentChanged();
+    avisa(AvisoLinhas);
+    avisa(AvisoAtual);
     throw ErroBanco(what, ErroBanco::Causa::Alterado);
 }
 
@@ -668,7 +712,7 @@ void DataSet::cancel() {
     m_state = State::Browse;
     m_buffer.clear();
     m_changed.clear();
-    emit currentChanged();
+    avisa(AvisoAtual);
 }
 
 void DataSet::deleteRecord() {
@@ -708,8 +752,8 @@ void DataSet::deleteRecord() {
         }
     }
     m_bof = m_eof = m_window.isEmpty();
-    emit rowsChanged();
-    emit currentChanged();
+    avisa(AvisoLinhas);
+    avisa(AvisoAtual);
 }
 
 int DataSet::fieldIndex(const QString& name) const {
@@ -807,7 +851,7 @@ void DataSet::gotoRow(qint64 key, int position) {
                 browseMode();
                 m_pos = i;
                 m_bof = m_eof = false;
-                emit currentChanged();
+                avisa(AvisoAtual);
                 return;
             }
         }
@@ -829,7 +873,7 @@ void DataSet::gotoRow(qint64 key, int position) {
         setWindow(std::move(page), 0);
     }
     m_bof = m_eof = false;
-    emit currentChanged();
+    avisa(AvisoAtual);
 }
 
 QVector<DataSet::Row> DataSet::rowsAfter(const Row* after, int offset, int count) const {

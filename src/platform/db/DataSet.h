@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace db {
@@ -73,6 +74,11 @@ public:
     State state() const { return m_state; }
     // Reads the rows again, keeping the current row when it still exists.
     void refresh();
+    // Runs `mudancas` (closing and opening the set again, maybe more than
+    // once, as a search trying one statement and then another) with the change
+    // signals held: those that follow the set (a grid) catch up once, at the
+    // end, also when it fails.
+    void emLote(const std::function<void()>& mudancas);
 
     void first();
     void next();
@@ -148,6 +154,13 @@ protected:
     virtual QString connection() const = 0;
 
 private:
+    enum Aviso : quint8 { AvisoLinhas = 1, AvisoAtual = 2, AvisoAcrescimo = 4 };
+    // Emits the signal, or keeps it for the end of emLote.
+    void avisa(Aviso aviso) const;
+    void avisaPendentes();
+    int m_lotes = 0;
+    mutable quint8 m_avisosPendentes = 0;
+
     void checkActive() const;
     void checkBrowse();
     [[noreturn]] void readOnly() const;

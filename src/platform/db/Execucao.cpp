@@ -89,11 +89,20 @@ void executa(QSqlQuery& q, const Comando& comando) {
 
 QVariant executaValor(const QString& conexao, const Comando& comando) {
     QVariant valor;
-    executaLendo(conexao, comando, [&](QSqlQuery& q) {
-        if (!q.next())
-            falha(q, comando.texto);
-        valor = q.value(0);
-    });
+    bool leu = false;
+    executaLendoLinhas(
+        conexao, comando,
+        [](const QStringList&) {
+            return EscolhaColunas{-1, {0}};
+        },
+        [&](qint64, ValoresLinha& valores) {
+            if (!leu)
+                valor = valores[0];
+            leu = true;
+        });
+    if (!leu)
+        throw ErroBanco(QStringLiteral("O comando não devolveu nenhum valor.\nComando SQL: %1")
+                            .arg(comando.texto.simplified()));
     return valor;
 }
 

@@ -102,24 +102,26 @@ int vincula(sqlite3_stmt* stmt, int indice, const QVariant& v) {
     }
 }
 
-void acrescenta(ValoresLinha& valores, sqlite3_stmt* stmt, int i) {
+void acrescenta(CelulasLidas& celulas, sqlite3_stmt* stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER:
-        valores.push_back(QVariant(qint64(sqlite3_column_int64(stmt, i))));
+        celulas.inteiro(sqlite3_column_int64(stmt, i));
         break;
     case SQLITE_FLOAT:
-        valores.push_back(QVariant(sqlite3_column_double(stmt, i)));
+        celulas.real(sqlite3_column_double(stmt, i));
         break;
-    case SQLITE_BLOB:
-        valores.push_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
-                                     sqlite3_column_bytes(stmt, i)));
+    case SQLITE_BLOB: {
+        // The pointer before the size, as the engine asks.
+        const void* dados = sqlite3_column_blob(stmt, i);
+        celulas.blob(dados, sqlite3_column_bytes(stmt, i));
         break;
+    }
     case SQLITE_NULL:
-        valores.push_back(QVariant(QMetaType::fromType<QString>()));
+        celulas.nulo();
         break;
     default: {
         const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        valores.acrescentaTexto(texto, sqlite3_column_bytes(stmt, i));
+        celulas.texto(texto, sqlite3_column_bytes(stmt, i));
     }
     }
 }
@@ -160,15 +162,16 @@ bool leLinhasSqlite(sqlite3* conexao, const QString& nomeConexao, const Comando&
     const EscolhaColunas escolha = escolhe(p->colunas);
     const auto existe = [&](int c) { return c >= 0 && c < p->colunas.size(); };
     int rc = SQLITE_OK;
+    const auto celulas = std::make_shared<CelulasLidas>();
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        ValoresLinha valores;
-        valores.reserve(escolha.colunas.size());
+        const qsizetype primeira = celulas->size();
         for (const int c : escolha.colunas) {
             if (existe(c))
-                acrescenta(valores, stmt, c);
+                acrescenta(*celulas, stmt, c);
             else
-                valores.push_back(QVariant());
+                celulas->ausente();
         }
+        ValoresLinha valores(celulas, primeira, escolha.colunas.size());
         recebe(existe(escolha.chave) ? sqlite3_column_int64(stmt, escolha.chave) : 0, valores);
     }
     if (rc != SQLITE_DONE)
