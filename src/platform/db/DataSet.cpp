@@ -301,9 +301,13 @@ void DataSet::startScan() {
 VarreduraFatias::Leitor DataSet::scanReader() const {
     return [this](qint64 after, qint64 to) {
         const int need = kPageSize - int(m_window.size());
-        const QVector<Row> rows =
-            runPage(QStringLiteral("%1 > :k0 AND %1 <= :k1").arg(QLatin1String(kRowKey)),
-                    {after, to}, false, need);
+        // The plan's statement: the same text for every pattern, so the one
+        // kept prepared serves the next keystroke too.
+        Comando slice = m_plan->fatia(need);
+        slice.vinculos.push_back({QStringLiteral(":Par0"), m_openedParameter});
+        slice.vinculos.push_back({QStringLiteral(":k0"), after});
+        slice.vinculos.push_back({QStringLiteral(":k1"), to});
+        const QVector<Row> rows = readRows(slice, true, false);
         const bool hadRows = !m_window.isEmpty();
         m_window += rows;
         if (!hadRows && !m_window.isEmpty()) {

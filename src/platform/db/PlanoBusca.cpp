@@ -234,6 +234,13 @@ Comando PlanoBusca::pagina(bool aposChave, bool paraTras, int limite) const {
     return {sql, m_vinculos};
 }
 
+Comando PlanoBusca::fatia(int limite) const {
+    return {QStringLiteral("SELECT %1 FROM %2 AND %3 > :k0 AND %3 <= :k1 ORDER BY %3 LIMIT %4")
+                .arg(m_colunas, m_origem, m_chave)
+                .arg(limite),
+            m_vinculos};
+}
+
 Comando PlanoBusca::contagem() const {
     return {QStringLiteral("SELECT COUNT(*) FROM %1").arg(m_origemContagem), m_vinculos};
 }

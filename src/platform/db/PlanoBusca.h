@@ -41,6 +41,9 @@ public:
     // A page of up to `limite` rows in key order (descending when `paraTras`),
     // after (before) the key bound to :k0 when `aposChave`. Names :Par0.
     Comando pagina(bool aposChave, bool paraTras, int limite) const;
+    // A slice of a scan: up to `limite` rows in key order whose keys are after
+    // :k0 and up to :k1. Names :Par0.
+    Comando fatia(int limite) const;
     // The number of rows of the set. Names :Par0.
     Comando contagem() const;
 
