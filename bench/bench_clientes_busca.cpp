@@ -513,11 +513,13 @@ void medeTeclas(const QStringList& digitados, GradeDados& grade, const Nua& nua,
             const QString tecla = texto.left(n);
             QVector<qint64> tempos, cpu;
             qint64 piorFatia = 0, piorFatiaCpu = 0;
-            QStringList sqls;
+            // Each run's statements are kept for the bare replay of that run:
+            // a slice scan sizes its first slice by the time the last ones
+            // took, so runs of one keystroke need not run the same statements.
+            QVector<QStringList> sqlsDe;
             for (int i = 0; i < kVezes; ++i) {
-                // The first run's statements are kept for the bare replay.
                 g_capturados.clear();
-                g_capturando = i == 0;
+                g_capturando = true;
                 QElapsedTimer t;
                 t.start();
                 const qint64 c0 = cpuNs();
@@ -525,8 +527,7 @@ void medeTeclas(const QStringList& digitados, GradeDados& grade, const Nua& nua,
                 cpu << cpuNs() - c0;
                 tempos << t.nsecsElapsed();
                 g_capturando = false;
-                if (i == 0)
-                    sqls = g_capturados;
+                sqlsDe << g_capturados;
                 // The rest of a slice scan, one event-loop pass at a time.
                 while (MD->Query1.scanning()) {
                     QElapsedTimer f;
@@ -542,7 +543,7 @@ void medeTeclas(const QStringList& digitados, GradeDados& grade, const Nua& nua,
                 QElapsedTimer t;
                 t.start();
                 const qint64 c0 = cpuNs();
-                nua(sqls);
+                nua(sqlsDe[i]);
                 nuaCpu << cpuNs() - c0;
                 nuaParede << t.nsecsElapsed();
                 limpa();
@@ -579,7 +580,7 @@ void medeTeclas(const QStringList& digitados, GradeDados& grade, const Nua& nua,
                        .arg(razao, 6, 'f', 2)
                        .arg(bareParede, 8, 'f', 3)
                        .arg(razaoParede, 6, 'f', 2)
-                       .arg(sqls.size(), 5)
+                       .arg(sqlsDe.first().size(), 5)
                        .arg(grade.model()->rowCount(), 4)
                        .arg(piorFatia ? QStringLiteral("%1/%2")
                                             .arg(piorFatia / 1e6, 0, 'f', 3)

@@ -42,7 +42,9 @@ private:
     qint64 m_de = 0;
     qint64 m_fim = 0;
     // Kept from one opening to the next: the speed of the table changes little.
-    qint64 m_tamanho = 16384;
+    // Small at first, when nothing of the table is cached yet (it grows
+    // fourfold a slice).
+    qint64 m_tamanho = 4096;
 };
 
 } // namespace db
