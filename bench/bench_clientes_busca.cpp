@@ -3,8 +3,9 @@
 // grid's reload (a GradeDados on Query1, not shown). Per keystroke it prints
 // the median and the worst of 21 runs (wall clock, and CPU time of the thread,
 // which the other processes of a shared machine do not inflate), the same SQL
-// run bare on SQLite (the statements the keystroke ran, captured and replayed
-// through the C API; CPU time, median) with the ratio of the two CPU medians,
+// run bare on SQLite (the statements each run sent, captured and replayed
+// through the C API right after it; CPU time, median) with the ratio of the
+// two CPU medians,
 // and for slice scans the longest slice run later from the event loop; each
 // with the search without accents off and on (Busca/IgnoraAcentos). A new
 // database is filled at the schema before the columns without accents, and
@@ -45,6 +46,7 @@
 #include <QSqlQuery>
 #include <QTextStream>
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <dlfcn.h>
 #include <functional>
@@ -198,6 +200,20 @@ void preenche(int total, QTextStream& out) {
 // as Qt's driver sent them to the server.
 QStringList g_capturados;
 bool g_capturando = false;
+// Time spent capturing them, taken off the keystroke's times: every run is
+// captured, and expanding a statement with its values costs about as much as
+// running a small one.
+qint64 g_nsCaptura = 0;
+
+// Times the capture of one statement (pure CPU work: its wall time is its CPU
+// time too).
+template <typename Captura> void capturaMedida(Captura&& captura) {
+    const auto t0 = std::chrono::steady_clock::now();
+    captura();
+    g_nsCaptura +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
+}
 
 } // namespace
 
@@ -216,7 +232,7 @@ static bool g_dentroDeExec = false;
 
 extern "C" PGresult* PQexec(PGconn* conn, const char* query) {
     if (g_capturando)
-        g_capturados << QString::fromUtf8(query);
+        capturaMedida([&] { g_capturados << QString::fromUtf8(query); });
     g_dentroDeExec = true;
     PGresult* r = pqExecReal()(conn, query);
     g_dentroDeExec = false;
@@ -226,7 +242,7 @@ extern "C" PGresult* PQexec(PGconn* conn, const char* query) {
 extern "C" int PQsendQuery(PGconn* conn, const char* query) {
     static const auto real = reinterpret_cast<PQsendQueryFn>(dlsym(RTLD_NEXT, "PQsendQuery"));
     if (g_capturando && !g_dentroDeExec)
-        g_capturados << QString::fromUtf8(query);
+        capturaMedida([&] { g_capturados << QString::fromUtf8(query); });
     return real(conn, query);
 }
 
@@ -234,13 +250,15 @@ namespace {
 
 int rastreia(unsigned tipo, void*, void* p, void*) {
     if (tipo == SQLITE_TRACE_STMT && g_capturando) {
-        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
-        if (sql) {
-            const QString s = QString::fromUtf8(sql);
-            if (!s.startsWith(QLatin1String("--")))
-                g_capturados << s;
-            sqlite3_free(sql);
-        }
+        capturaMedida([p] {
+            char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+            if (sql) {
+                const QString s = QString::fromUtf8(sql);
+                if (!s.startsWith(QLatin1String("--")))
+                    g_capturados << s;
+                sqlite3_free(sql);
+            }
+        });
     }
     return 0;
 }
@@ -513,21 +531,27 @@ void medeTeclas(const QStringList& digitados, GradeDados& grade, const Nua& nua,
             const QString tecla = texto.left(n);
             QVector<qint64> tempos, cpu;
             qint64 piorFatia = 0, piorFatiaCpu = 0;
-            // Each run's statements are kept for the bare replay of that run:
-            // a slice scan sizes its first slice by the time the last ones
-            // took, so runs of one keystroke need not run the same statements.
-            QVector<QStringList> sqlsDe;
+            // Each run is followed by the bare replay of its own statements
+            // (A B A B: a slower spell of a shared machine falls on both
+            // sides alike); a slice scan sizes its first slice by the time the
+            // last ones took, so runs of one keystroke need not run the same
+            // statements.
+            QVector<qint64> nuaCpu, nuaParede;
+            int comandos = 0;
             for (int i = 0; i < kVezes; ++i) {
                 g_capturados.clear();
                 g_capturando = true;
+                g_nsCaptura = 0;
                 QElapsedTimer t;
                 t.start();
                 const qint64 c0 = cpuNs();
                 pesquisaClientes(tecla);
-                cpu << cpuNs() - c0;
-                tempos << t.nsecsElapsed();
+                cpu << cpuNs() - c0 - g_nsCaptura;
+                tempos << t.nsecsElapsed() - g_nsCaptura;
                 g_capturando = false;
-                sqlsDe << g_capturados;
+                const QStringList sqls = g_capturados;
+                if (i == 0)
+                    comandos = int(sqls.size());
                 // The rest of a slice scan, one event-loop pass at a time.
                 while (MD->Query1.scanning()) {
                     QElapsedTimer f;
@@ -537,15 +561,12 @@ void medeTeclas(const QStringList& digitados, GradeDados& grade, const Nua& nua,
                     piorFatiaCpu = std::max(piorFatiaCpu, cpuNs() - c1);
                     piorFatia = std::max(piorFatia, f.nsecsElapsed());
                 }
-            }
-            QVector<qint64> nuaCpu, nuaParede;
-            for (int i = 0; i < kVezes; ++i) {
-                QElapsedTimer t;
-                t.start();
-                const qint64 c0 = cpuNs();
-                nua(sqlsDe[i]);
-                nuaCpu << cpuNs() - c0;
-                nuaParede << t.nsecsElapsed();
+                QElapsedTimer tn;
+                tn.start();
+                const qint64 cn = cpuNs();
+                nua(sqls);
+                nuaCpu << cpuNs() - cn;
+                nuaParede << tn.nsecsElapsed();
                 limpa();
             }
             const double med = mediana(tempos), wst = pior(tempos), bare = mediana(nuaCpu);
@@ -580,7 +601,7 @@ void medeTeclas(const QStringList& digitados, GradeDados& grade, const Nua& nua,
                        .arg(razao, 6, 'f', 2)
                        .arg(bareParede, 8, 'f', 3)
                        .arg(razaoParede, 6, 'f', 2)
-                       .arg(sqlsDe.first().size(), 5)
+                       .arg(comandos, 5)
                        .arg(grade.model()->rowCount(), 4)
                        .arg(piorFatia ? QStringLiteral("%1/%2")
                                             .arg(piorFatia / 1e6, 0, 'f', 3)
