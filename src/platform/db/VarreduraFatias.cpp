@@ -12,6 +12,8 @@ namespace {
 // over, within one frame (16 ms) on a loaded machine.
 constexpr qint64 kOpenScanBudgetNs = 4'000'000;
 constexpr qint64 kSliceTargetNs = 3'000'000;
+// The shortest slice worth starting within the opening budget.
+constexpr qint64 kMinOpenSliceNs = 1'000'000;
 int g_fatiaFixa = 0;
 
 } // namespace
@@ -28,13 +30,14 @@ void VarreduraFatias::comeca(qint64 ultimaChave, const Leitor& le) {
     QElapsedTimer t;
     t.start();
     try {
-        // Another slice only when it should still end within the budget.
-        qint64 last = 0;
+        // After the first, slices sized to half of what is left of the budget:
+        // the keys of one slice can cost twice those of the last (other rows,
+        // other pages), and the opening must still end within the budget.
+        qint64 alvo = kSliceTargetNs;
         do {
-            const qint64 before = t.nsecsElapsed();
-            fatia(le);
-            last = t.nsecsElapsed() - before;
-        } while (m_ativa && g_fatiaFixa == 0 && t.nsecsElapsed() + last < kOpenScanBudgetNs);
+            fatia(le, alvo);
+            alvo = std::min(kSliceTargetNs, (kOpenScanBudgetNs - t.nsecsElapsed()) / 2);
+        } while (m_ativa && g_fatiaFixa == 0 && alvo >= kMinOpenSliceNs);
     } catch (...) {
         m_ativa = false;
         throw;
@@ -42,7 +45,14 @@ void VarreduraFatias::comeca(qint64 ultimaChave, const Leitor& le) {
 }
 
 void VarreduraFatias::fatia(const Leitor& le) {
-    const qint64 slice = g_fatiaFixa > 0 ? g_fatiaFixa : m_tamanho;
+    fatia(le, kSliceTargetNs);
+}
+
+void VarreduraFatias::fatia(const Leitor& le, qint64 alvoNs) {
+    const qint64 slice =
+        g_fatiaFixa > 0
+            ? g_fatiaFixa
+            : std::max<qint64>(1, m_tamanho * std::min(alvoNs, kSliceTargetNs) / kSliceTargetNs);
     const qint64 to = std::min(m_fim, m_de + slice);
     QElapsedTimer t;
     t.start();

@@ -37,6 +37,9 @@ public:
     qint64 lidoAte() const { return m_de; }
 
 private:
+    // A slice of the keys expected to take `alvoNs` (at most the usual slice).
+    void fatia(const Leitor& le, qint64 alvoNs);
+
     bool m_ativa = false;
     bool m_cobriuTudo = false;
     qint64 m_de = 0;
